@@ -1,0 +1,148 @@
+// The parse-object registry: records what grammar actions build and frees it after a syntax error.
+#include "frontend/Disposable.h"
+
+#include <algorithm>
+#include <cassert>
+#include <iostream>
+
+#include "frontend/Program.h"
+#include "model/Constraints.h"
+#include "model/Domain.h"
+#include "model/Expression.h"
+#include "model/Fact.h"
+#include "model/Relation.h"
+#include "model/Rule.h"
+#include "model/Value.h"
+#include "reasoning/ModuleGeneric.h"
+#include "shell/Application.h"
+
+namespace Morvel {
+
+const char* const Disposable::names[26] = {
+    "PROGRAM",          "MODULE_LOCAL_VECTOR",     "MODULE_LOCAL",      "MODULE_GROUP",
+    "MEMBERS_VECTOR",   "DOMAIN_VECTOR",           "DOMAIN_suf",        "RELATION_VECTOR",
+    "RELATION",         "RULE_VECTOR",             "RULE",              "FACT_VECTOR",
+    "FACT",             "FACT_VECTOR_VECTOR",      "VALUE_VECTOR",      "VALUE",
+    "MODULE_BELIEF",    "MODULE_ACTION",           "MODULE_PROBLEM",    "CONSTRAINTS",
+    "CONSTRAINT_ENTRY", "QUANTIFIER_ENTRY",        "QUANTIFIERS_VECTOR", "CONSTRAINT_ENTRY_VECTOR",
+    "EXPRESSION_VECTOR", "EXPRESSION",
+};
+
+bool Disposable::errorMode = false;
+Disposable* toDeleteAll = nullptr;
+
+namespace {
+
+bool tracing() { return is_debug_enabled(DEBUG_DISPOSABLE); }
+
+// Destroys one registered object as its tag says; false for a tag outside the table.
+bool destroy(void* object, int tag) {
+    switch (tag) {
+        case PROGRAM: delete static_cast<Program*>(object); return true;
+        case MODULE_LOCAL_VECTOR: delete static_cast<std::vector<ModuleGeneric*>*>(object); return true;
+        case MODULE_LOCAL:
+        case MODULE_GROUP:
+        case MODULE_BELIEF:
+        case MODULE_ACTION:
+        case MODULE_PROBLEM: delete static_cast<ModuleGeneric*>(object); return true;
+        case MEMBERS_VECTOR: delete static_cast<std::vector<std::string>*>(object); return true;
+        case DOMAIN_VECTOR: delete static_cast<std::vector<Domain*>*>(object); return true;
+        case DOMAIN_suf: delete static_cast<Domain*>(object); return true;
+        case RELATION_VECTOR: delete static_cast<std::vector<Relation*>*>(object); return true;
+        case RELATION: delete static_cast<Relation*>(object); return true;
+        case RULE_VECTOR: delete static_cast<std::vector<Rule*>*>(object); return true;
+        case RULE: delete static_cast<Rule*>(object); return true;
+        case FACT_VECTOR: delete static_cast<std::vector<Fact*>*>(object); return true;
+        case FACT: delete static_cast<Fact*>(object); return true;
+        case FACT_VECTOR_VECTOR:
+            delete static_cast<std::vector<std::vector<Fact*>*>*>(object);
+            return true;
+        case VALUE_VECTOR: delete static_cast<std::vector<Value*>*>(object); return true;
+        case VALUE: delete static_cast<Value*>(object); return true;
+        case CONSTRAINTS: delete static_cast<Constraints*>(object); return true;
+        case CONSTRAINT_ENTRY: delete static_cast<ConstraintEntry*>(object); return true;
+        case QUANTIFIER_ENTRY: delete static_cast<QuantifierEntry*>(object); return true;
+        case QUANTIFIERS_VECTOR:
+            delete static_cast<std::vector<QuantifierEntry*>*>(object);
+            return true;
+        case CONSTRAINT_ENTRY_VECTOR:
+            delete static_cast<std::vector<ConstraintEntry*>*>(object);
+            return true;
+        case EXPRESSION_VECTOR: delete static_cast<std::vector<Expression*>*>(object); return true;
+        case EXPRESSION: delete static_cast<Expression*>(object); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+Disposable::Disposable()
+    : lists_(std::make_unique<std::map<int, std::unique_ptr<std::vector<void*>>>>()) {
+    errorMode = false;
+}
+
+void Disposable::add(void* object, int tag) {
+    if (tracing()) std::cout << "Adding type " << names[tag] << "\n";
+    auto& list = (*lists_)[tag];
+    if (!list) list = std::make_unique<std::vector<void*>>();
+    list->push_back(object);
+}
+
+void Disposable::remove(void* object, int tag) {
+    if (tracing()) std::cout << "Removing type " << names[tag] << "\n";
+    auto found = lists_->find(tag);
+    assert(found != lists_->end() && "removal under a tag that was never used");
+    if (found == lists_->end()) return;
+    auto& list = *found->second;
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+}
+
+void Disposable::clear() {
+    errorMode = true;
+    for (auto& [tag, list] : *lists_) {
+        for (void* object : *list) {
+            if (tag < PROGRAM || tag > EXPRESSION) {
+                std::cout << "Error while deleting objects: unknown object!\n";
+                continue;
+            }
+            if (tracing()) std::cout << "DELETE " << names[tag] << "(" << object << ")\n";
+            if (object != nullptr) destroy(object, tag);
+        }
+        list.reset();
+    }
+    lists_->clear();
+    for (auto& [object, destroy_untagged] : untagged_) destroy_untagged(object);
+    untagged_.clear();
+    errorMode = false;
+}
+
+void Disposable::add_untagged(void* object, void (*destroy_untagged)(void*)) {
+    untagged_.emplace_back(object, destroy_untagged);
+}
+
+void Disposable::remove_untagged(void* object) {
+    std::erase_if(untagged_, [object](const auto& entry) { return entry.first == object; });
+}
+
+namespace {
+
+Disposable& current_registry() {
+    if (toDeleteAll == nullptr) toDeleteAll = new Disposable();
+    return *toDeleteAll;
+}
+
+}  // namespace
+
+void addToDelete(void* object, int tag) { current_registry().add(object, tag); }
+
+void removeFromDelete(void* object, int tag) { current_registry().remove(object, tag); }
+
+void addUntaggedToDelete(void* object, void (*destroy_untagged)(void*)) {
+    current_registry().add_untagged(object, destroy_untagged);
+}
+
+void removeUntaggedFromDelete(void* object) {
+    if (toDeleteAll != nullptr) toDeleteAll->remove_untagged(object);
+}
+
+}  // namespace Morvel

@@ -1,0 +1,296 @@
+// What the grammar actions build, production by production.
+#include "frontend/GrammarActions.h"
+
+#include "frontend/Program.h"
+#include "model/Constraints.h"
+#include "model/Domain.h"
+#include "model/Fact.h"
+#include "model/Relation.h"
+#include "model/Rule.h"
+#include "model/Value.h"
+#include "modules/ModuleBelief.h"
+#include "modules/ModuleGroup.h"
+#include "planning/ModuleAction.h"
+#include "planning/ModuleProblem.h"
+#include "reasoning/ModuleLocal.h"
+
+namespace Morvel {
+
+namespace {
+
+// Untagged objects are freed by these after a syntax error.
+void destroy_condition(void* object) { delete static_cast<BooleanExpression*>(object); }
+void destroy_whens(void* object) { delete static_cast<std::vector<BooleanExpression*>*>(object); }
+void destroy_expression(void* object) { delete static_cast<Expression*>(object); }
+
+// A term expression over a registered literal.
+Expression* term_of(Fact* literal) {
+    return registered(new Expression(TERM_EXPR, nullptr, nullptr, literal), EXPRESSION);
+}
+
+// A registered list holding one registered value made from text.
+std::vector<Value*>* list_of_text_value(const std::string& text) {
+    return append(new_list<Value*>(VALUE_VECTOR), registered(new Value(text), VALUE));
+}
+
+// The always-true literal math.logic_value(true).
+Fact* always_true_literal() {
+    return registered(new Fact("math", "logic_value", list_of_text_value("true"), true, false),
+                      FACT);
+}
+
+}  // namespace
+
+void set_line(parser_line& line, int kind, const std::string& text, bool flag) {
+    line.kind = kind;
+    line.text = text;
+    line.flag = flag;
+    line.fact = nullptr;
+    line.program = nullptr;
+}
+
+std::string text_of(const Value* token) { return token->get_value_string(); }
+
+Value* copy_value(const Value* token) { return registered(new Value(token), VALUE); }
+
+Program* make_program(std::vector<ModuleGeneric*>* modules) {
+    return registered(new Program(modules), PROGRAM);
+}
+
+Expression* make_world_query(Value* path, Expression* expression) {
+    Fact* literal = registered(new Fact("BEL", take_path(path), expression, true, false), FACT);
+    Expression* term = term_of(literal);
+    term->set_module("BEL");
+    return term;
+}
+
+ModuleGeneric* make_local_module(Value* name, Constraints* constraints,
+                                 std::vector<Domain*>* domains, std::vector<Relation*>* relations,
+                                 std::vector<Rule*>* rules, std::vector<Fact*>* facts) {
+    return registered(
+        new ModuleLocal(text_of(name), constraints, domains, relations, rules, facts),
+        MODULE_LOCAL);
+}
+
+Constraints* make_constraints(std::vector<Expression*>* hard, std::vector<Expression*>* soft) {
+    return registered(new Constraints(hard, soft), CONSTRAINTS);
+}
+
+Domain* make_domain(const std::string& name, int type) {
+    return registered(new Domain(name, static_cast<variable_type>(type)), DOMAIN_suf);
+}
+
+Domain* make_domain_reference(Value* name) { return make_domain(text_of(name), INVALID); }
+
+Domain* make_type_domain(int type) {
+    return registered(new Domain(static_cast<variable_type>(type)), DOMAIN_suf);
+}
+
+Relation* make_relation(Value* name, std::vector<Domain*>* parameters) {
+    return registered(new Relation(text_of(name), parameters, ""), RELATION);
+}
+
+Rule* make_rule(Fact* head, std::vector<std::vector<Fact*>*>* body) {
+    return registered(new Rule(head, body), RULE);
+}
+
+Rule* make_bodiless_rule(Fact* head) { return make_rule(head, start_body(always_true_literal())); }
+
+Fact* make_literal(const std::string& module, Value* relation, std::vector<Value*>* arguments,
+                   bool positive) {
+    return registered(new Fact(module, text_of(relation), arguments, positive, !positive), FACT);
+}
+
+std::vector<std::vector<Fact*>*>* start_body(Fact* literal) {
+    auto* body = new_list<std::vector<Fact*>*>(FACT_VECTOR_VECTOR);
+    return append(body, append(new_list<Fact*>(FACT_VECTOR), literal));
+}
+
+std::vector<std::vector<Fact*>*>* extend_disjunct(std::vector<std::vector<Fact*>*>* body,
+                                                  Fact* literal) {
+    body->back()->push_back(literal);
+    return body;
+}
+
+std::vector<std::vector<Fact*>*>* add_disjunct(std::vector<std::vector<Fact*>*>* body,
+                                               Fact* literal) {
+    return append(body, append(new_list<Fact*>(FACT_VECTOR), literal));
+}
+
+Fact* with_set(Fact* literal, std::vector<Value*>* set) {
+    literal->set_set(set);
+    return literal;
+}
+
+Fact* make_world_literal(Value* path, Value* relation, std::vector<Value*>* arguments,
+                         bool positive) {
+    Expression* inner = term_of(make_literal("", relation, arguments, true));
+    return make_belief_literal(take_path(path), inner, positive);
+}
+
+Fact* make_belief_literal(const std::string& world, Expression* expression, bool positive) {
+    return registered(new Fact("BEL", world, expression, positive, !positive), FACT);
+}
+
+Fact* negated(Fact* literal) {
+    literal->set_value(FALSE);
+    return literal;
+}
+
+Fact* make_bel_literal(const std::string& path, Expression* expression) {
+    Fact* literal = registered(new Fact("BEL", path, expression, true, false), FACT);
+    literal->set_bel_free_query(false);
+    return literal;
+}
+
+Value* make_path(Value* world) { return registered(new Value(text_of(world)), VALUE); }
+
+Value* join_paths(Value* left, Value* right) {
+    std::string text = "<" + take_path(left) + "," + take_path(right) + ">";
+    return registered(new Value(text), VALUE);
+}
+
+std::string take_path(Value* path) {
+    std::string text = text_of(path);
+    removeFromDelete(path, VALUE);
+    delete path;
+    return text;
+}
+
+std::vector<QuantifierEntry*>* add_quantifier(std::vector<QuantifierEntry*>* list,
+                                              const std::string& kind, Value* variable,
+                                              Value* domain) {
+    if (list == nullptr) list = new_list<QuantifierEntry*>(QUANTIFIERS_VECTOR);
+    auto* entry = new QuantifierEntry(kind, text_of(variable), text_of(domain));
+    return append(list, registered(entry, QUANTIFIER_ENTRY));
+}
+
+Expression* make_simple_relation(Value* relation, std::vector<Value*>* arguments) {
+    Expression* term = term_of(make_literal("", relation, arguments, true));
+    term->set_simple_relation_flag(true);
+    return term;
+}
+
+Expression* make_term(const std::string& module, Value* relation, std::vector<Value*>* arguments,
+                      std::vector<Value*>* set) {
+    Fact* literal = make_literal(module, relation, arguments, true);
+    if (set != nullptr) literal->set_set(set);
+    return term_of(literal);
+}
+
+Expression* make_quantified(std::vector<QuantifierEntry*>* quantifiers, Expression* body,
+                            std::vector<Value*>* set) {
+    if (set == nullptr) set = list_of_text_value("true");
+    auto* entry = registered(new ConstraintEntry(quantifiers, body, set), CONSTRAINT_ENTRY);
+    return registered(new Expression(entry), EXPRESSION);
+}
+
+Expression* make_bel_term(Fact* literal, std::vector<Value*>* set) {
+    if (set != nullptr) literal->set_set(set);
+    Expression* term = term_of(literal);
+    term->set_module("BEL");
+    return term;
+}
+
+Expression* make_binary(expression_type type, Expression* left, Expression* right) {
+    return registered(new Expression(type, left, right), EXPRESSION);
+}
+
+ModuleGeneric* make_group(Value* name, std::vector<Domain*>* domains,
+                          std::vector<Relation*>* relations,
+                          std::vector<BooleanExpression*>* whens,
+                          std::vector<std::string>* members) {
+    auto* group = registered(new ModuleGroup(text_of(name), domains, relations, members),
+                             MODULE_GROUP);
+    // The group owns its conditions from here on, even while a failed parse is freed.
+    group->add_whens((*whens)[1], (*whens)[2], (*whens)[0]);
+    for (BooleanExpression* condition : *whens) removeUntaggedFromDelete(condition);
+    removeUntaggedFromDelete(whens);
+    delete whens;
+    return group;
+}
+
+std::vector<BooleanExpression*>* make_whens(BooleanExpression* inconsistent_when,
+                                            BooleanExpression* true_when,
+                                            BooleanExpression* false_when) {
+    auto* whens = new std::vector<BooleanExpression*>{inconsistent_when, true_when, false_when};
+    addUntaggedToDelete(whens, destroy_whens);
+    return whens;
+}
+
+BooleanExpression* make_condition(Element_Type type, int data) {
+    auto* condition = new BooleanExpression();
+    condition->add_element(type, data);
+    addUntaggedToDelete(condition, destroy_condition);
+    return condition;
+}
+
+BooleanExpression* combine_condition(BooleanExpression* left, BooleanExpression* right,
+                                     Element_Type type, int data) {
+    left->add_boolean_expression(*right);
+    removeUntaggedFromDelete(right);
+    delete right;
+    left->add_element(type, data);
+    return left;
+}
+
+std::vector<std::string>* add_name(std::vector<std::string>* list, Value* name) {
+    return add_name(list, text_of(name));
+}
+
+std::vector<std::string>* add_name(std::vector<std::string>* list, const std::string& name) {
+    if (list == nullptr) list = new_list<std::string>(MEMBERS_VECTOR);
+    list->push_back(name);
+    return list;
+}
+
+ModuleGeneric* make_belief(Value* name, Constraints* constraints,
+                           std::vector<std::string>* worlds) {
+    return registered(new ModuleBelief(text_of(name), constraints, worlds), MODULE_BELIEF);
+}
+
+ModuleGeneric* make_action(Value* name, std::vector<Value*>* parameters, Expression* precondition,
+                           std::vector<Rule*>* add, std::vector<Rule*>* remove,
+                           Expression* composite) {
+    return registered(
+        new ModuleAction(text_of(name), parameters, precondition, add, remove, composite),
+        MODULE_ACTION);
+}
+
+Expression* make_default_precondition() { return term_of(always_true_literal()); }
+
+Expression* make_composition(expression_type type, Expression* left, Expression* right) {
+    // Compositions carry no tag. Each stays listed for a failed parse even once a parent or the
+    // action holds it, since nothing frees its parts while the registry frees a failed parse.
+    auto* composition = new Expression(type, left, right);
+    addUntaggedToDelete(composition, destroy_expression);
+    return composition;
+}
+
+Expression* make_conditional(Expression* condition, Expression* then_action,
+                             Expression* else_action) {
+    auto* conditional = new Expression(IMPLICATION_EXPR, condition, then_action, else_action);
+    addUntaggedToDelete(conditional, destroy_expression);
+    return conditional;
+}
+
+ModuleGeneric* make_problem(Value* name, std::vector<std::string>* beliefs,
+                            std::vector<std::string>* actions, Expression* goal, Value* depth,
+                            std::vector<std::string>* heuristics) {
+    auto* problem = new ModuleProblem(text_of(name), beliefs, actions, goal, depth->get_value_int(),
+                                      heuristics);
+    return registered(problem, MODULE_PROBLEM);
+}
+
+std::vector<std::string>* add_heuristic(std::vector<std::string>* list, Value* heuristic) {
+    list = add_name(list, text_of(heuristic));
+    removeFromDelete(heuristic, VALUE);
+    delete heuristic;
+    return list;
+}
+
+Value* make_heuristic(const std::string& name) {
+    return registered(new Value(name), VALUE);
+}
+
+}  // namespace Morvel

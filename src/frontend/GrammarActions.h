@@ -1,0 +1,165 @@
+// Helpers of the grammar actions: each builds what one production yields and registers it, so
+// that a syntax error can free everything a parse built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/Disposable.h"
+#include "frontend/ParserLine.h"
+#include "model/Expression.h"
+#include "modules/BooleanExpression.h"
+
+namespace Morvel {
+
+class Constraints;
+class Domain;
+class Fact;
+class ModuleGeneric;
+class Program;
+class QuantifierEntry;
+class Relation;
+class Rule;
+class Value;
+
+/// Registers an object under its tag and returns it.
+template <typename T>
+T* registered(T* object, int tag) {
+    addToDelete(object, tag);
+    return object;
+}
+
+/// A new, registered, empty list.
+template <typename T>
+std::vector<T>* new_list(int tag) {
+    return registered(new std::vector<T>(), tag);
+}
+
+/// Appends to a list built by the grammar and returns the list.
+template <typename T, typename U>
+std::vector<T>* append(std::vector<T>* list, U item) {
+    list->push_back(item);
+    return list;
+}
+
+// line: the fields every kind of line sets.
+void set_line(parser_line& line, int kind, const std::string& text = "", bool flag = false);
+// The text of an identifier, variable or string token.
+std::string text_of(const Value* token);
+// value, argument: a registered copy of a token's value.
+Value* copy_value(const Value* token);
+
+// program: modules
+Program* make_program(std::vector<ModuleGeneric*>* modules);
+// query: ( as_expression ) . expression
+Expression* make_world_query(Value* path, Expression* expression);
+
+// module: MODULE ID : constraints domains relations rules facts END .
+ModuleGeneric* make_local_module(Value* name, Constraints* constraints,
+                                 std::vector<Domain*>* domains, std::vector<Relation*>* relations,
+                                 std::vector<Rule*>* rules, std::vector<Fact*>* facts);
+// constraints: the four forms and the empty one (either list may be null).
+Constraints* make_constraints(std::vector<Expression*>* hard, std::vector<Expression*>* soft);
+// domain_declaration: type ID .
+Domain* make_domain(const std::string& name, int type);
+// parameters: ID (a domain named in the module, typed when the program is built)
+Domain* make_domain_reference(Value* name);
+// parameters: type
+Domain* make_type_domain(int type);
+// relation_declaration: ID ( parameters ) .
+Relation* make_relation(Value* name, std::vector<Domain*>* parameters);
+
+// rule_declaration: rule_head :- relations_list .
+Rule* make_rule(Fact* head, std::vector<std::vector<Fact*>*>* body);
+// rule_declaration: rule_head .  (the body is the always-true math test)
+Rule* make_bodiless_rule(Fact* head);
+// rule_head, relation_in_rule, fact_declaration: [NOT] [ID .] ID ( arguments )
+Fact* make_literal(const std::string& module, Value* relation, std::vector<Value*>* arguments,
+                   bool positive);
+// relations_list: relation_in_rule_curly
+std::vector<std::vector<Fact*>*>* start_body(Fact* literal);
+// relations_list: relations_list , relation_in_rule_curly
+std::vector<std::vector<Fact*>*>* extend_disjunct(std::vector<std::vector<Fact*>*>* body,
+                                                  Fact* literal);
+// relations_list: relations_list | relation_in_rule_curly
+std::vector<std::vector<Fact*>*>* add_disjunct(std::vector<std::vector<Fact*>*>* body,
+                                               Fact* literal);
+// relation_in_rule_curly: relation_in_rule in { logic_list } | relation_in_rule = LOGIC
+Fact* with_set(Fact* literal, std::vector<Value*>* set);
+// relation_in_rule: [NOT] ( as_expression ) . ID ( arguments )
+Fact* make_world_literal(Value* path, Value* relation, std::vector<Value*>* arguments,
+                         bool positive);
+// relation_in_rule: [NOT] ID . ( expression ) and [NOT] ( as_expression ) . ( expression )
+Fact* make_belief_literal(const std::string& world, Expression* expression, bool positive);
+// relation_in_rule: NOT bel
+Fact* negated(Fact* literal);
+// bel: Bel [ as_expression ] ( expression )
+Fact* make_bel_literal(const std::string& path, Expression* expression);
+// as_expression: ID
+Value* make_path(Value* world);
+// as_expression: as_expression AS as_expression
+Value* join_paths(Value* left, Value* right);
+// The text of a belief-world path, whose value is withdrawn and destroyed.
+std::string take_path(Value* path);
+
+// quantifier_list: [quantifier_list] (EXISTS | FORALL) VARIABLE : ID
+std::vector<QuantifierEntry*>* add_quantifier(std::vector<QuantifierEntry*>* list,
+                                              const std::string& kind, Value* variable,
+                                              Value* domain);
+// simple_relation: ID ( arguments ) | ID ( )
+Expression* make_simple_relation(Value* relation, std::vector<Value*>* arguments);
+// expression_entry: [ID .] ID ( arguments ) [in { logic_list } | = LOGIC]
+Expression* make_term(const std::string& module, Value* relation, std::vector<Value*>* arguments,
+                      std::vector<Value*>* set);
+// expression_entry: quantifier_list ( expression ) [in { logic_list } | = LOGIC]
+Expression* make_quantified(std::vector<QuantifierEntry*>* quantifiers, Expression* body,
+                            std::vector<Value*>* set);
+// expression_entry: bel [in { logic_list } | = LOGIC]
+Expression* make_bel_term(Fact* literal, std::vector<Value*>* set);
+// expression_entry: the connectives and the negation (right is null)
+Expression* make_binary(expression_type type, Expression* left, Expression* right);
+
+// group: GROUP ID : domains relations when_info members END .
+ModuleGeneric* make_group(Value* name, std::vector<Domain*>* domains,
+                          std::vector<Relation*>* relations,
+                          std::vector<BooleanExpression*>* whens,
+                          std::vector<std::string>* members);
+// when_info: inconsitent_when true_when false_when
+std::vector<BooleanExpression*>* make_whens(BooleanExpression* inconsistent_when,
+                                            BooleanExpression* true_when,
+                                            BooleanExpression* false_when);
+// bexp5: a number or a counter
+BooleanExpression* make_condition(Element_Type type, int data);
+// Every two-operand condition: left's entries, right's entries, then the operator.
+BooleanExpression* combine_condition(BooleanExpression* left, BooleanExpression* right,
+                                     Element_Type type, int data);
+// members_list, string_list, heuristics_list: [list] ID .
+std::vector<std::string>* add_name(std::vector<std::string>* list, Value* name);
+std::vector<std::string>* add_name(std::vector<std::string>* list, const std::string& name);
+
+// belief: BELIEFS ID : constraints worlds END .
+ModuleGeneric* make_belief(Value* name, Constraints* constraints,
+                           std::vector<std::string>* worlds);
+
+// action: ACTION ID ( arguments ) : preconditions (to_add to_remove | composite) END .
+ModuleGeneric* make_action(Value* name, std::vector<Value*>* parameters, Expression* precondition,
+                           std::vector<Rule*>* add, std::vector<Rule*>* remove,
+                           Expression* composite);
+// preconditions: (empty), the always-true math test
+Expression* make_default_precondition();
+// expression_actions: a || b and a ; b
+Expression* make_composition(expression_type type, Expression* left, Expression* right);
+// expression_actions: condition => action / action
+Expression* make_conditional(Expression* condition, Expression* then_action,
+                             Expression* else_action);
+
+// problem: PROBLEM ID : BELIEFS : ... END .
+ModuleGeneric* make_problem(Value* name, std::vector<std::string>* beliefs,
+                            std::vector<std::string>* actions, Expression* goal, Value* depth,
+                            std::vector<std::string>* heuristics);
+// heuristics_list_internal: [list] heuristics (the heuristic's value is destroyed)
+std::vector<std::string>* add_heuristic(std::vector<std::string>* list, Value* heuristic);
+// heuristics: a heuristic's name
+Value* make_heuristic(const std::string& name);
+
+}  // namespace Morvel

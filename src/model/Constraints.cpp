@@ -1,0 +1,49 @@
+// Construction and release of quantifiers, quantified subformulas and constraint sets.
+#include "model/Constraints.h"
+
+#include <utility>
+
+#include "frontend/Disposable.h"
+
+namespace Morvel {
+
+namespace {
+
+void delete_expressions(std::vector<Expression*>* list) {
+    if (list == nullptr) return;
+    for (Expression* expression : *list) delete expression;
+    delete list;
+}
+
+}  // namespace
+
+QuantifierEntry::QuantifierEntry(std::string type, std::string id, std::string domain)
+    : type_(std::move(type)), id_(std::move(id)), domain_(std::move(domain)) {}
+
+ConstraintEntry::ConstraintEntry(std::vector<QuantifierEntry*>* quantifiers, Expression* body,
+                                 std::vector<Value*>* values)
+    : quantifiers_(quantifiers), body_(body), values_(values) {}
+
+ConstraintEntry::~ConstraintEntry() {
+    if (Disposable::errorMode) return;
+    if (quantifiers_ != nullptr) {
+        for (QuantifierEntry* quantifier : *quantifiers_) delete quantifier;
+        delete quantifiers_;
+    }
+    delete body_;
+    if (values_ != nullptr) {
+        for (Value* value : *values_) delete value;
+        delete values_;
+    }
+}
+
+Constraints::Constraints(std::vector<Expression*>* hard, std::vector<Expression*>* soft)
+    : hard_(hard), soft_(soft) {}
+
+Constraints::~Constraints() {
+    if (Disposable::errorMode) return;
+    delete_expressions(hard_);
+    delete_expressions(soft_);
+}
+
+}  // namespace Morvel

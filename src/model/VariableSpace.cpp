@@ -1,0 +1,172 @@
+// Interning of constants per module and domain, and the listing of all pools.
+#include "model/VariableSpace.h"
+
+#include <cmath>
+#include <utility>
+
+#include "reasoning/Logic.h"
+#include "shell/Exception.h"
+
+namespace Morvel {
+
+bool VariableSpace::PoolKeyLess::operator()(const PoolKey& a, const PoolKey& b) const {
+    if (a.index() != b.index()) return a.index() < b.index();
+    if (const double* x = std::get_if<double>(&a)) {
+        const double y = std::get<double>(b);
+        // A NaN is not ordered by '<'; placing all of them last keeps the order strict and weak.
+        if (std::isnan(*x) || std::isnan(y)) return !std::isnan(*x) && std::isnan(y);
+        return *x < y;
+    }
+    return a < b;
+}
+
+VariableSpace::VariableSpace() {
+    initialize("math");
+    initialize("plugin");
+}
+
+void VariableSpace::initialize(const std::string& module) {
+    integer_space_.try_emplace(module + ".integer");
+    real_space_.try_emplace(module + ".real");
+    string_space_.try_emplace(module + ".string");
+    const_space_.try_emplace(module + ".const");
+    date_space_.try_emplace(module + ".date");
+    datetime_space_.try_emplace(module + ".datetime");
+    Pool& logic = logic_space_[module + ".logic"];
+    for (logic_type code : {FALSE, TRUE, INCONSISTENT, UNKNOWN}) {
+        const std::int32_t key = code;
+        if (!logic.contains(key)) logic.emplace(key, std::make_unique<Value>(key, LOGIC));
+    }
+}
+
+Value* VariableSpace::intern(Space& space, PoolKey key, const Value* value,
+                             const std::string& module, const std::string& domain, bool& created) {
+    Pool& pool = space[module + "." + domain];
+    auto found = pool.lower_bound(key);
+    if (found != pool.end() && !pool.key_comp()(key, found->first)) return found->second.get();
+    auto added = pool.emplace_hint(found, std::move(key), std::make_unique<Value>(value));
+    created = true;
+    return added->second.get();
+}
+
+Value* VariableSpace::get_pointer(const Value* value, const std::string& module,
+                                  const std::string& domain, bool& created) {
+    switch (value->get_type()) {
+        case INTEGER:
+            return get_integer(value, module, domain, created);
+        case REAL:
+            return get_real(value, module, domain, created);
+        case STRING:
+            return get_string(value, module, domain, created);
+        case LITERAL:
+            return get_const(value, module, domain, created);
+        case DATE:
+            return get_date(value, module, domain, created);
+        case DATE_TIME:
+            return get_datetime(value, module, domain, created);
+        case LOGIC:
+            return get_logic(value, module, domain, created);
+        case VARIABLE:
+            throw new Exception("Trying to put VARIABLE type into values space!\n");
+        default:
+            throw new Exception("Unrecognized variable put in variable space!\n");
+    }
+}
+
+Value* VariableSpace::get_integer(const Value* value, const std::string& module,
+                                  const std::string& domain, bool& created) {
+    return intern(integer_space_, value->get_value_int(), value, module, domain, created);
+}
+
+Value* VariableSpace::get_real(const Value* value, const std::string& module,
+                               const std::string& domain, bool& created) {
+    return intern(real_space_, value->get_value_double(), value, module, domain, created);
+}
+
+Value* VariableSpace::get_string(const Value* value, const std::string& module,
+                                 const std::string& domain, bool& created) {
+    return intern(string_space_, value->get_value_string(), value, module, domain, created);
+}
+
+Value* VariableSpace::get_const(const Value* value, const std::string& module,
+                                const std::string& domain, bool& created) {
+    return intern(const_space_, value->get_value_string(), value, module, domain, created);
+}
+
+Value* VariableSpace::get_date(const Value* value, const std::string& module,
+                               const std::string& domain, bool& created) {
+    return intern(date_space_, value->get_value_string(), value, module, domain, created);
+}
+
+Value* VariableSpace::get_datetime(const Value* value, const std::string& module,
+                                   const std::string& domain, bool& created) {
+    return intern(datetime_space_, value->get_value_string(), value, module, domain, created);
+}
+
+Value* VariableSpace::get_logic(const Value* value, const std::string& module,
+                                const std::string& domain, bool& created) {
+    return intern(logic_space_, value->get_value_int(), value, module, domain, created);
+}
+
+const VariableSpace::Pool& VariableSpace::get_integer_space(const std::string& module,
+                                                            const std::string& domain) {
+    return integer_space_[module + "." + domain];
+}
+
+const VariableSpace::Pool& VariableSpace::get_real_space(const std::string& module,
+                                                         const std::string& domain) {
+    return real_space_[module + "." + domain];
+}
+
+const VariableSpace::Pool& VariableSpace::get_string_space(const std::string& module,
+                                                           const std::string& domain) {
+    return string_space_[module + "." + domain];
+}
+
+const VariableSpace::Pool& VariableSpace::get_const_space(const std::string& module,
+                                                          const std::string& domain) {
+    return const_space_[module + "." + domain];
+}
+
+const VariableSpace::Pool& VariableSpace::get_date_space(const std::string& module,
+                                                         const std::string& domain) {
+    return date_space_[module + "." + domain];
+}
+
+const VariableSpace::Pool& VariableSpace::get_datetime_space(const std::string& module,
+                                                             const std::string& domain) {
+    return datetime_space_[module + "." + domain];
+}
+
+const VariableSpace::Pool& VariableSpace::get_logic_space(const std::string& module,
+                                                          const std::string& domain) {
+    return logic_space_[module + "." + domain];
+}
+
+void VariableSpace::clear() {
+    for (Space* space : {&integer_space_, &real_space_, &string_space_, &const_space_, &date_space_,
+                         &datetime_space_, &logic_space_}) {
+        space->clear();
+    }
+    initialize("math");
+    initialize("plugin");
+}
+
+std::string VariableSpace::print() const {
+    const std::pair<const char*, const Space*> spaces[] = {
+        {"\n\tintegers", &integer_space_}, {"\n\treals", &real_space_},
+        {"\n\tstrings", &string_space_},   {"\n\tconsts", &const_space_},
+        {"\n\tdates", &date_space_},       {"\n\tdatetimes", &datetime_space_},
+        {"\n\tlogics", &logic_space_}};
+    std::string text = "variable space: ";
+    for (const auto& [heading, space] : spaces) {
+        text += heading;
+        for (const auto& [pool_key, pool] : *space) {
+            text += "\n\t\t" + pool_key + ": ";
+            for (const auto& [key, value] : pool) text += value->print(false) + " ";
+        }
+    }
+    return text + "\n";
+}
+
+}  // namespace Morvel

@@ -1,0 +1,95 @@
+// VariableSpace: the interned constants of every domain of every module, one pool per
+// (module, domain) in each of seven spaces by value type; a pool is also the domain's extension.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "model/Value.h"
+
+namespace Morvel {
+
+class VariableSpace {
+  public:
+    /// The key of a value inside its pool: the integer for the integer and logic spaces (for
+    /// logic, the logic_type code), the double for the real space, the text for the other four.
+    using PoolKey = std::variant<std::int32_t, double, std::string>;
+
+    /// Ascending numbers, texts in byte order. A NaN sorts after every real and equal to any NaN.
+    struct PoolKeyLess {
+        bool operator()(const PoolKey& a, const PoolKey& b) const;
+    };
+
+    /// One pool: the values of one domain, owned by the pool, iterated in key order. A caller
+    /// reads a domain as `for (const auto& [key, value] : pool) use(value.get());`.
+    using Pool = std::map<PoolKey, std::unique_ptr<Value>, PoolKeyLess>;
+
+    /// One space: the pools of one value type, keyed "module.domain" in byte order.
+    using Space = std::map<std::string, Pool>;
+
+    /// Seven empty spaces, then the pools of the built-in modules "math" and "plugin".
+    VariableSpace();
+    VariableSpace(const VariableSpace&) = delete;
+    VariableSpace& operator=(const VariableSpace&) = delete;
+
+    /// Creates the pools "<module>.integer" ... "<module>.logic", one per space, and puts the
+    /// four truth constants into the logic pool. Pools that exist already are left as they are.
+    void initialize(const std::string& module);
+
+    /// The pooled value equal to the value in pool "module.domain" of the space of its type,
+    /// added as a copy when absent (which sets created; a found value leaves it as passed).
+    /// Throws for a variable and for a type that is no constant type; nothing is added then.
+    Value* get_pointer(const Value* value, const std::string& module, const std::string& domain,
+                       bool& created);
+
+    // The same per space; the pool key is read from the value (get_value_int, get_value_double
+    // or get_value_string), which throws when the value does not fit the space.
+    Value* get_integer(const Value* value, const std::string& module, const std::string& domain,
+                       bool& created);
+    Value* get_real(const Value* value, const std::string& module, const std::string& domain,
+                    bool& created);
+    Value* get_string(const Value* value, const std::string& module, const std::string& domain,
+                      bool& created);
+    Value* get_const(const Value* value, const std::string& module, const std::string& domain,
+                     bool& created);
+    Value* get_date(const Value* value, const std::string& module, const std::string& domain,
+                    bool& created);
+    Value* get_datetime(const Value* value, const std::string& module, const std::string& domain,
+                        bool& created);
+    Value* get_logic(const Value* value, const std::string& module, const std::string& domain,
+                     bool& created);
+
+    // The pool "module.domain" of one space, created empty when missing. The reference and the
+    // values in the pool stay valid until clear() or destruction.
+    const Pool& get_integer_space(const std::string& module, const std::string& domain);
+    const Pool& get_real_space(const std::string& module, const std::string& domain);
+    const Pool& get_string_space(const std::string& module, const std::string& domain);
+    const Pool& get_const_space(const std::string& module, const std::string& domain);
+    const Pool& get_date_space(const std::string& module, const std::string& domain);
+    const Pool& get_datetime_space(const std::string& module, const std::string& domain);
+    const Pool& get_logic_space(const std::string& module, const std::string& domain);
+
+    /// Frees every pooled value and pool, then initializes "math" and "plugin" again. Every
+    /// pointer handed out before is invalid afterwards.
+    void clear();
+
+    /// The whole content: every space, its pools in key order and their values in pool order.
+    std::string print() const;
+
+  private:
+    Value* intern(Space& space, PoolKey key, const Value* value, const std::string& module,
+                  const std::string& domain, bool& created);
+
+    Space integer_space_;
+    Space real_space_;
+    Space string_space_;
+    Space const_space_;
+    Space date_space_;
+    Space datetime_space_;
+    Space logic_space_;
+};
+
+}  // namespace Morvel

@@ -1,0 +1,43 @@
+// BooleanExpression: a when-condition of a group in postfix form, over counts of member answers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Morvel {
+
+enum Element_Type {
+    BOOL_NUMBER = 0,
+    BOOL_TRUE_COUNT = 1,
+    BOOL_FALSE_COUNT = 2,
+    BOOL_INCONSISTENT_COUNT = 3,
+    BOOL_UNKNOWN_COUNT = 4,
+    BOOL_ALL = 5,
+    BOOL_OPERATOR = 6,
+    BOOL_COMPARISON = 7,
+};
+
+using data_type = std::int32_t;
+
+struct bool_elem {
+    Element_Type type;
+    data_type data;
+};
+
+class BooleanExpression {
+public:
+    BooleanExpression() = default;
+    BooleanExpression(const BooleanExpression&) = default;
+
+    void add_element(Element_Type type, data_type data) { elements_.push_back({type, data}); }
+    /// Appends all entries of the other expression.
+    void add_boolean_expression(const BooleanExpression& other) {
+        elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+    }
+    const std::vector<bool_elem>& get_elements() const { return elements_; }
+
+private:
+    std::vector<bool_elem> elements_;
+};
+
+}  // namespace Morvel

@@ -1,0 +1,32 @@
+// The four truth values and the connectives over them.
+#pragma once
+
+#include <string>
+
+namespace Morvel {
+
+enum logic_type { TRUE = 1, FALSE = 2, UNKNOWN = 3, INCONSISTENT = 4 };
+
+/// Selects how two results, or a result and a truth value, are combined.
+enum operation_type { AND_OP = 0, OR_OP = 1, OR_RESULT_OP = 2, IMPLICATION_OP = 3 };
+
+class Logic {
+public:
+    /// "true", "false", "unknown", "inconsistent"; "invalid" for any other code.
+    static std::string get_logic_name(int value);
+
+    static logic_type NOT(logic_type a);
+    /// Minimum in the truth order false < unknown < inconsistent < true.
+    static logic_type AND(logic_type a, logic_type b);
+    /// Maximum in the truth order.
+    static logic_type OR(logic_type a, logic_type b);
+    static logic_type IMPLICATION(logic_type a, logic_type b);
+    /// Combination of rows that collapse under a projection.
+    static logic_type TUP(logic_type a, logic_type b);
+    /// Knowledge join: what two pieces of information about one tuple amount to together.
+    static logic_type OR_RESULT(logic_type a, logic_type b);
+    /// Whether a lies strictly above b in the knowledge order.
+    static bool is_more_knowledge(logic_type a, logic_type b);
+};
+
+}  // namespace Morvel

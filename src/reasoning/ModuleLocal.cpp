@@ -1,0 +1,99 @@
+// ModuleLocal: construction, ownership, lookups and the printed form.
+#include "reasoning/ModuleLocal.h"
+
+#include "frontend/Disposable.h"
+#include "model/Constraints.h"
+#include "model/Domain.h"
+#include "model/Expression.h"
+#include "model/Fact.h"
+#include "model/Relation.h"
+#include "model/Rule.h"
+#include "reasoning/Result.h"
+#include "shell/Exception.h"
+
+namespace Morvel {
+
+ModuleLocal::ModuleLocal(std::string name, Constraints* constraints,
+                         std::vector<Domain*>* domains, std::vector<Relation*>* relations,
+                         std::vector<Rule*>* rules, std::vector<Fact*>* facts)
+    : name_(std::move(name)),
+      constraints_(constraints),
+      domains_(domains),
+      relations_(relations),
+      facts_(facts),
+      rules_(rules) {
+    for (variable_type type : {INTEGER, REAL, STRING, LITERAL, DATE, DATE_TIME, LOGIC}) {
+        builtin_domains_.push_back(std::make_unique<Domain>(type));
+        domains_->push_back(builtin_domains_.back().get());
+    }
+}
+
+ModuleLocal::~ModuleLocal() {
+    // While a failed parse is freed, the registry owns everything but the built-in domains.
+    if (Disposable::errorMode) return;
+    delete constraints_;
+    for (Domain* domain : *domains_) {
+        bool builtin = false;
+        for (const auto& own : builtin_domains_) builtin = builtin || own.get() == domain;
+        if (!builtin) delete domain;
+    }
+    delete domains_;
+    for (Relation* relation : *relations_) delete relation;
+    delete relations_;
+    for (Rule* rule : *rules_) delete rule;
+    delete rules_;
+    for (Fact* fact : *facts_) delete fact;
+    delete facts_;
+}
+
+Relation* ModuleLocal::get_relation(const std::string& name) {
+    for (Relation* relation : *relations_) {
+        if (relation->get_name() == name) return relation;
+    }
+    throw new Exception("Relation " + name + " not found in module " + name_ + "!\n");
+}
+
+int ModuleLocal::get_domain_type(const std::string& name) const {
+    for (const Domain* domain : *domains_) {
+        if (domain->get_name() == name) return domain->get_type();
+    }
+    return INVALID;
+}
+
+void ModuleLocal::add_domain(Domain* domain) { domains_->push_back(domain); }
+
+void ModuleLocal::add_relation(Relation* relation) { relations_->push_back(relation); }
+
+void ModuleLocal::add_fact(Fact* fact) { facts_->push_back(fact); }
+
+void ModuleLocal::add_rule(Rule* rule) { rules_->push_back(rule); }
+
+std::string ModuleLocal::print() {
+    std::string text = "module " + name_ + ":\n";
+    auto* hard = constraints_->get_hard_constraints();
+    auto* soft = constraints_->get_soft_constraints();
+    const bool has_hard = hard != nullptr && !hard->empty();
+    const bool has_soft = soft != nullptr && !soft->empty();
+    if (has_hard || has_soft) text += "constraints:\n";
+    if (has_hard) {
+        text += "\thard:\n";
+        print_constraints(text, hard);
+    }
+    if (has_soft) {
+        text += "\tsoft:\n";
+        print_constraints(text, soft);
+    }
+    if (!relations_->empty()) text += "relations:\n";
+    for (const Relation* relation : *relations_) text += "\t" + relation->print() + "\n";
+    if (!facts_->empty()) text += "beginning facts:\n";
+    for (const Fact* fact : *facts_) text += "\t" + fact->print(true) + "\n";
+    if (!rules_->empty()) text += "rules:\n";
+    for (const Rule* rule : *rules_) text += "\t" + rule->print() + "\n";
+    return text + "\n";
+}
+
+void ModuleLocal::reason() {}
+
+Result ModuleLocal::ask_for_result(Fact*) { return Result(); }
+
+}  // namespace Morvel

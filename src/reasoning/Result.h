@@ -1,0 +1,52 @@
+// Result: the answer to a query or subformula, a list of variable names and a valuation over
+// tuples that bind them, with the joins and projections the evaluator combines answers with.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/Value.h"
+#include "reasoning/Logic.h"
+#include "reasoning/Valuation.h"
+
+namespace Morvel {
+
+class Result {
+  public:
+    /// No variables and no rows: a closed answer that reads as unknown.
+    Result() = default;
+    explicit Result(std::vector<std::string> variable_names);
+    Result(std::vector<std::string> variable_names, Valuation valuation);
+
+    /// The process-wide truth constant unknown (type logic, code 3) that stands in a row for a
+    /// variable the row has no value for. Built on first use and destroyed once at exit.
+    static Value* dummy_plug();
+
+    bool add_element(Tuple tuple, logic_type value) {
+        return valuation_.add_element(std::move(tuple), value);
+    }
+    void add_variable_name(const std::string& name) { variable_names_.push_back(name); }
+    const std::vector<std::string>& get_variable_names() const { return variable_names_; }
+    const Valuation& get_valuation() const { return valuation_; }
+    Valuation& get_valuation_destructive() { return valuation_; }
+
+    /// Every row value v becomes AND(x, v), OR(x, v) or IMPLICATION(x, v) for AND_OP, OR_OP or
+    /// IMPLICATION_OP. Any other operation throws "Unsupported operation type!" before a row
+    /// changes, but only when there is a row.
+    void apply_operation(operation_type op, logic_type x);
+    /// Joins the other result into this one on the variables they share; see the definition.
+    void sum_Results_OP(const Result& other, operation_type op);
+    void negate();
+    /// The projection onto the names, rows that collapse combined with TUP.
+    Result trim_variables(const std::vector<std::string>& names) const;
+    /// A closed result prints its truth value; otherwise one line per row such as
+    /// "X: a, Y: b = true", skipping unknown rows unless show_unknown.
+    std::string print(bool with_types, bool show_unknown) const;
+
+  private:
+    std::vector<std::string> variable_names_;
+    Valuation valuation_;
+};
+
+}  // namespace Morvel

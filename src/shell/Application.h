@@ -1,0 +1,97 @@
+// Application: the interpreter, its read-parse-dispatch loop and its commands.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Morvel {
+
+class Checker;
+class Expression;
+class ModuleGeneric;
+class Output;
+class Program;
+class VariableSpace;
+
+/// The debug switches, in the order in which "debug." lists them.
+enum debug_switch {
+    DEBUG_EVALUATION = 0,
+    DEBUG_PLANNING = 1,
+    DEBUG_COMPOSITE = 2,
+    DEBUG_CONSTRAINTS = 3,
+    DEBUG_DISPOSABLE = 4,
+    DEBUG_DATABASE = 5,
+    DEBUG_PROBING = 6,
+    DEBUG_WARNING = 7,
+};
+
+/// Whether a debug switch of the running interpreter is on (false when there is none).
+bool is_debug_enabled(debug_switch which);
+
+/// The web address the banner names.
+extern const char* const PROJECT_ADDRESS;
+
+class Application {
+public:
+    /// Null streams mean standard input, output and error (all borrowed).
+    Application(std::istream* input = nullptr, std::ostream* output = nullptr,
+                std::ostream* error = nullptr);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    /// The one interpreter, set at the end of construction.
+    static Application* app_instance;
+
+    /// Runs the loop until end of input or the exit command.
+    void start();
+    /// Reads and handles one line; 0 stops the loop.
+    int parse_line();
+    void set_input(std::istream* input) { input_ = input; }
+    Output* get_output() { return output_.get(); }
+    bool get_debug(debug_switch which) const { return debug_[which]; }
+
+    std::vector<ModuleGeneric*>* public_get_modules() { return modules_.get(); }
+    std::vector<ModuleGeneric*>* public_get_actions() { return actions_.get(); }
+    VariableSpace* public_get_vs() { return variable_space_.get(); }
+    ModuleGeneric* public_get_module(const std::string& name) { return get_module(name); }
+
+    void process_help();
+    void process_debug(const std::string& text, bool flag);
+    void process_modules();
+    void process_actions();
+    void process_problems();
+    void process_print(ModuleGeneric* module);
+    /// Loads a program file: 0 after a load, 1 after a syntax error; throws on other failures.
+    int process_import(const std::string& path);
+    /// Checks and answers a query, then destroys it.
+    void process_rule(Expression* expression);
+    void process_execute(ModuleGeneric* module);
+    void process_clear();
+
+    ModuleGeneric* get_module(const std::string& name);
+    ModuleGeneric* get_action(const std::string& name);
+    ModuleGeneric* get_problem(const std::string& name);
+    ModuleGeneric* get_any(const std::string& name);
+
+private:
+    // Runs the command of one parsed line; returns what parse_line returns.
+    int dispatch(struct parser_line& line);
+
+    bool debug_[8] = {};
+    std::unique_ptr<std::vector<ModuleGeneric*>> modules_;   // owns the modules in it
+    std::unique_ptr<std::vector<ModuleGeneric*>> actions_;   // owns the modules in it
+    std::unique_ptr<std::vector<ModuleGeneric*>> problems_;  // owns the modules in it
+    std::istream* input_;  // borrowed
+    std::unique_ptr<Output> output_;
+    std::unique_ptr<Checker> checker_;
+    std::unique_ptr<VariableSpace> variable_space_;
+};
+
+/// Frees a parsed program that will not be loaded: its modules, its lists and itself.
+void discard_program(Program* program);
+
+}  // namespace Morvel

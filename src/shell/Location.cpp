@@ -1,0 +1,11 @@
+// Printing of source locations.
+#include "shell/Location.h"
+
+namespace Morvel {
+
+std::string location2string(const location& loc) {
+    return "line: " + std::to_string(loc.begin.line) +
+           ", character: " + std::to_string(loc.begin.column);
+}
+
+}  // namespace Morvel
