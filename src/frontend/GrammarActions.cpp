@@ -30,7 +30,9 @@ Expression* term_of(Fact* literal) {
 
 // A registered list holding one registered value made from text.
 std::vector<Value*>* list_of_text_value(const std::string& text) {
-    return append(new_list<Value*>(VALUE_VECTOR), registered(new Value(text), VALUE));
+    auto* list = new_list<Value*>(VALUE_VECTOR);
+    list->push_back(registered(new Value(text), VALUE));
+    return list;
 }
 
 // The always-true literal math.logic_value(true).
@@ -103,7 +105,10 @@ Fact* make_literal(const std::string& module, Value* relation, std::vector<Value
 
 std::vector<std::vector<Fact*>*>* start_body(Fact* literal) {
     auto* body = new_list<std::vector<Fact*>*>(FACT_VECTOR_VECTOR);
-    return append(body, append(new_list<Fact*>(FACT_VECTOR), literal));
+    auto* disjunct = new_list<Fact*>(FACT_VECTOR);
+    disjunct->push_back(literal);
+    body->push_back(disjunct);
+    return body;
 }
 
 std::vector<std::vector<Fact*>*>* extend_disjunct(std::vector<std::vector<Fact*>*>* body,
@@ -146,8 +151,9 @@ Fact* make_bel_literal(const std::string& path, Expression* expression) {
 Value* make_path(Value* world) { return registered(new Value(text_of(world)), VALUE); }
 
 Value* join_paths(Value* left, Value* right) {
-    std::string text = "<" + take_path(left) + "," + take_path(right) + ">";
-    return registered(new Value(text), VALUE);
+    const std::string left_text = take_path(left);
+    const std::string right_text = take_path(right);
+    return registered(new Value("<" + left_text + "," + right_text + ">"), VALUE);
 }
 
 std::string take_path(Value* path) {

@@ -42,6 +42,15 @@ std::vector<T>* append(std::vector<T>* list, U item) {
     return list;
 }
 
+/// A new registered list holding one element made from the token; the list is registered first.
+template <typename Make, typename Token>
+auto list_with(int tag, Make make, Token token) {
+    using Element = decltype(make(token));
+    auto* list = new_list<Element>(tag);
+    list->push_back(make(token));
+    return list;
+}
+
 // line: the fields every kind of line sets.
 void set_line(parser_line& line, int kind, const std::string& text = "", bool flag = false);
 // The text of an identifier, variable or string token.

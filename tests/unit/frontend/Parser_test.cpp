@@ -1,0 +1,241 @@
+// Parsing whole inputs: the shape of what the grammar builds, syntax errors, and the registry
+// that frees a failed parse.
+#include "frontend/Parser.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "frontend/Disposable.h"
+#include "frontend/Program.h"
+#include "model/Constraints.h"
+#include "model/Expression.h"
+#include "model/Fact.h"
+#include "model/Rule.h"
+#include "reasoning/ModuleLocal.h"
+#include "shell/Application.h"
+#include "shell/Output.h"
+
+namespace Morvel {
+namespace {
+
+struct Parsed {
+    std::unique_ptr<parser_line> line;
+    std::string errors;
+};
+
+Parsed parse(const std::string& text) {
+    std::ostringstream out, err;
+    Output output(&out, &err);
+    std::istringstream in(text);
+    Parser parser(&output, &in, nullptr);
+    Parsed parsed{parser.parse(), ""};
+    parsed.errors = err.str();
+    return parsed;
+}
+
+// The tree of an expression with every grouping made explicit.
+std::string shape(const Expression* e) {
+    switch (e->get_type()) {
+        case AND_EXPR: return "(" + shape(e->get_left_expression()) + " , " + shape(e->get_right_expression()) + ")";
+        case OR_EXPR: return "(" + shape(e->get_left_expression()) + " | " + shape(e->get_right_expression()) + ")";
+        case IMPLICATION_EXPR:
+            return "(" + shape(e->get_left_expression()) + " -> " + shape(e->get_right_expression()) +
+                   (e->get_else_expression() ? " / " + shape(e->get_else_expression()) : "") + ")";
+        case NEGATION_EXPR: return "!" + shape(e->get_left_expression());
+        case QUANTIFIED_EXPR: return "Q" + shape(e->get_quantified_entry()->get_body());
+        case TERM_EXPR: return e->get_term()->get_relation();
+        case PARALLEL_EXPR: return "(" + shape(e->get_left_expression()) + " || " + shape(e->get_right_expression()) + ")";
+        case SEQUENTIAL_EXPR: return "(" + shape(e->get_left_expression()) + " ; " + shape(e->get_right_expression()) + ")";
+    }
+    return "?";
+}
+
+std::string query_shape(const std::string& text) {
+    Parsed parsed = parse(text);
+    if (!parsed.line) return parsed.errors;
+    EXPECT_EQ(parsed.line->kind, LINE_QUERY);
+    std::string result = shape(parsed.line->expression);
+    delete parsed.line->expression;
+    return result;
+}
+
+TEST(Parser, ExpressionGrouping) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"m.a(X) | m.b(X) , m.c(X).", "((a | b) , c)"},
+        {"m.a(X), m.b(X) | m.c(X).", "((a , b) | c)"},
+        {"m.a(X) & m.b(X) & m.c(X).", "((a , b) , c)"},
+        {"!m.a(X), m.b(X).", "(!a , b)"},
+        {"m.a(X) -> m.b(X) -> m.c(X).", "(a -> (b -> c))"},
+        {"m.a(X), m.b(X) -> m.c(X).", "(a , (b -> c))"},
+        {"m.a(X) -> m.b(X), m.c(X).", "((a -> b) , c)"},
+        {"!m.a(X) -> m.b(X).", "!(a -> b)"},
+        {"~(m.a(X) | m.b(X)).", "!(a | b)"},
+        {"q().", "q"},
+        {"forall X:d (m.a(X)).", "Qa"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(query_shape(text), expected) << text;
+}
+
+TEST(Parser, PrintedQueries) {
+    Parsed parsed = parse("m.p(X), -m.q(X).");
+    ASSERT_TRUE(parsed.line);
+    EXPECT_EQ(print_expression(parsed.line->expression),
+              "m.p(X (variable)) : true, -m.q(X (variable)) : true");
+    delete parsed.line->expression;
+    parsed = parse("exists X:t (m.p(X)) in {true, unknown}.");
+    ASSERT_TRUE(parsed.line);
+    EXPECT_EQ(print_expression(parsed.line->expression),
+              "exists X:t (m.p(X (variable)) : true) in {true, unknown}");
+    delete parsed.line->expression;
+}
+
+TEST(Parser, BeliefLiterals) {
+    Parsed parsed = parse("Bel[w1 as w2 as w3](p(X)).");
+    ASSERT_TRUE(parsed.line);
+    const Fact* literal = parsed.line->expression->get_term();
+    EXPECT_EQ(literal->get_module(), "BEL");
+    EXPECT_EQ(literal->get_relation(), "<<w1,w2>,w3>");
+    EXPECT_FALSE(literal->is_bel_free_query());
+    EXPECT_EQ(parsed.line->expression->get_module(), "BEL");
+    delete parsed.line->expression;
+
+    parsed = parse("(w1 as (w2 as w3)).m.p(X).");
+    ASSERT_TRUE(parsed.line);
+    literal = parsed.line->expression->get_term();
+    EXPECT_EQ(literal->get_relation(), "<w1,<w2,w3>>");
+    EXPECT_TRUE(literal->is_bel_free_query());
+    delete parsed.line->expression;
+}
+
+TEST(Parser, RuleBodiesAndFacts) {
+    Parsed parsed = parse(
+        "module m: relations: p(t). q(t). r(t). s(t). rules:\n"
+        "p(X) :- q(X) | r(X), s(X).\n"
+        "-p(X).\n"
+        "facts: ~p(a). !q(b). -r(c). s(d).\nend.");
+    ASSERT_TRUE(parsed.line) << parsed.errors;
+    ASSERT_EQ(parsed.line->kind, LINE_PROGRAM);
+    auto* module = static_cast<ModuleLocal*>(parsed.line->program->get_modules()->front());
+    const Rule* rule = (*module->get_rules())[0];
+    ASSERT_EQ(rule->get_body()->size(), 2u);
+    EXPECT_EQ((*rule->get_body())[0]->size(), 1u);
+    EXPECT_EQ((*rule->get_body())[1]->size(), 2u);
+    // A rule without a body holds when the always-true test does.
+    const Rule* bodiless = (*module->get_rules())[1];
+    EXPECT_EQ(bodiless->print(), "-m.p(X (variable)) : false :- math.logic_value(true (logic)) : true");
+    for (const Fact* fact : *module->get_facts()) {
+        EXPECT_EQ(fact->get_value(), fact->get_relation() == "s" ? TRUE : FALSE);
+        EXPECT_EQ(fact->get_module(), "m");
+    }
+    discard_program(parsed.line->program);
+}
+
+TEST(Parser, SyntaxErrors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"print x", "syntax error, unexpected $end, expecting DOT at line: 1, character: 6\n"},
+        {"debug evaluation enable.",
+         "syntax error, unexpected ID, expecting DOT or STRING at line: 1, character: 6\n"},
+        {"exit now", "syntax error, unexpected ID, expecting $end at line: 1, character: 5\n"},
+        {"foo", "syntax error, unexpected $end, expecting DOT or OPEN_PARENTHESIS at line: 1, character: 0\n"},
+        {"p(X) & .", "syntax error, unexpected DOT at line: 1, character: 7\n"},
+        {"module m:", "syntax error, unexpected $end, expecting RELATIONS at line: 1, character: 8\n"},
+        {"module m: end.", "syntax error, unexpected END, expecting RELATIONS at line: 1, character: 10\n"},
+        {"module m: relations: facts: rules: end.",
+         "syntax error, unexpected RULES, expecting END at line: 1, character: 28\n"},
+        {"module m: constraints: relations: end.",
+         "syntax error, unexpected RELATIONS, expecting FLEXIBLE or RIGID at line: 1, character: 23\n"},
+        {"module m: relations: p(t). rules: p(X) :- q(X) & r(X). end.",
+         "syntax error, unexpected AND, expecting COMMA or DOT or OR at line: 1, character: 47\n"},
+        {"module m: relations: p(t). facts: p(X). end.",
+         "syntax error, unexpected VARIABLE at line: 1, character: 36\n"},
+        {"m.(p(X)).", "syntax error, unexpected OPEN_PARENTHESIS, expecting ID at line: 1, character: 2\n"},
+        {"group g: relations: end.", "syntax error, unexpected END, expecting MEMBERS at line: 1, character: 20\n"},
+        {"problem p: beliefs: b. actions: a. goal: m.g(x) max_depth: 3 heuristics: none. random. end.",
+         "syntax error, unexpected RANDOM, expecting END at line: 1, character: 79\n"},
+    };
+    for (const auto& [text, expected] : cases) {
+        Parsed parsed = parse(text);
+        EXPECT_FALSE(parsed.line) << text;
+        EXPECT_EQ(parsed.errors, expected) << text;
+        EXPECT_EQ(toDeleteAll, nullptr);
+    }
+}
+
+TEST(Parser, FailedFileReportsItsLine) {
+    Parsed parsed = parse("module m:\nrelations:\n  p(t)\nend.\n");
+    EXPECT_EQ(parsed.errors, "syntax error, unexpected END, expecting DOT at line: 4, character: 0\n");
+}
+
+TEST(Registry, RemovingDropsEveryOccurrence) {
+    Disposable registry;
+    int object = 0, other = 0;
+    registry.add(&object, VALUE);
+    registry.add(&object, VALUE);
+    registry.add(&other, RULE);
+    registry.remove(&object, VALUE);
+    registry.remove(&other, RULE);
+    registry.clear();  // would free stack objects if anything were left
+}
+
+// Traces of the registry need a running interpreter with the disposable switch on.
+class RegistryTraces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::internal::CaptureStdout();
+        app_ = std::make_unique<Application>(&in_, &out_, &err_);
+        app_->process_debug("\"disposable\"", true);
+        testing::internal::GetCapturedStdout();
+    }
+    std::string traces_of(const std::string& text) {
+        testing::internal::CaptureStdout();
+        Parsed parsed = parse(text);
+        if (parsed.line && parsed.line->program) discard_program(parsed.line->program);
+        if (parsed.line && parsed.line->expression) delete parsed.line->expression;
+        return testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override {
+        testing::internal::CaptureStdout();
+        app_.reset();
+        testing::internal::GetCapturedStdout();
+    }
+    std::istringstream in_;
+    std::ostringstream out_, err_;
+    std::unique_ptr<Application> app_;
+};
+
+TEST_F(RegistryTraces, SuccessTracesOnlyAdditionsAndRemovals) {
+    const std::string traces = traces_of("Bel[w1 as w2](m.p(X)).");
+    EXPECT_EQ(traces.find("DELETE"), std::string::npos);
+    EXPECT_NE(traces.find("Adding type EXPRESSION\n"), std::string::npos);
+    EXPECT_NE(traces.find("Removing type VALUE\n"), std::string::npos);
+}
+
+TEST_F(RegistryTraces, FailureDeletesEachObjectOnceByTag) {
+    const std::string traces = traces_of("module m: relations: p(t). facts: p(a). q(b) end.");
+    std::map<std::string, int> added;
+    std::string deleted_order;
+    std::istringstream lines(traces);
+    int last_tag = -1;
+    bool ascending = true;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Adding type ", 0) == 0) ++added[line.substr(12)];
+        if (line.rfind("DELETE ", 0) == 0) {
+            const std::string name = line.substr(7, line.find('(') - 7);
+            --added[name];
+            int tag = 0;
+            while (tag < 26 && Disposable::names[tag] != name) ++tag;
+            ascending = ascending && tag >= last_tag;
+            last_tag = tag;
+        }
+    }
+    EXPECT_TRUE(ascending);
+    for (const auto& [name, balance] : added) EXPECT_EQ(balance, 0) << name;
+    EXPECT_GT(added.size(), 3u);
+    EXPECT_EQ(toDeleteAll, nullptr);
+}
+
+}  // namespace
+}  // namespace Morvel

@@ -1,0 +1,130 @@
+// Tokens, token values and locations produced by the scanner.
+#include "frontend/Scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Morvel {
+namespace {
+
+struct Token {
+    std::string name;
+    std::string value;  // the token value printed with its type, or empty
+    unsigned line;
+    unsigned column;
+};
+
+std::vector<Token> scan(const std::string& text) {
+    std::istringstream in(text);
+    Scanner scanner(&in, nullptr);
+    std::vector<Token> tokens;
+    for (;;) {
+        LineParser::semantic_type value;
+        value.value = nullptr;
+        LineParser::location_type where;
+        const int code = scanner.yylex(&value, &where);
+        // Declared tokens take consecutive codes from 258; symbol kinds count from 3 for them.
+        const auto kind = static_cast<LineParser::symbol_kind_type>(code == 0 ? 0 : code - 255);
+        tokens.push_back({LineParser::symbol_name(kind), value.value ? value.value->print(true) : "",
+                          where.begin.line, where.begin.column});
+        if (code == 0) break;
+    }
+    toDelete.clear();
+    return tokens;
+}
+
+std::string names(const std::string& text) {
+    std::string joined;
+    for (const Token& token : scan(text)) joined += (joined.empty() ? "" : " ") + token.name;
+    return joined;
+}
+
+TEST(Scanner, TokenSequences) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"module m", "MODULE ID $end"},
+        {"Module modules modulesx", "VARIABLE MODULES ID $end"},
+        {"inconsistent_when inconsitent_when", "ID INCONSISTENT_WHEN $end"},
+        {"p(X)-q", "ID OPEN_PARENTHESIS VARIABLE CLOSE_PARENTHESIS MINUS ID $end"},
+        {"p-q __x _", "ID ID INVALID $end"},
+        {"-5 - 5 -x", "INTEGER MINUS INTEGER MINUS ID $end"},
+        {"12-12-1999 12:30", "DATE_TIME $end"},
+        {"12-20-1999", "INTEGER INTEGER INTEGER $end"},
+        {"31-12-2099 9:30", "DATE INTEGER COLON INTEGER $end"},
+        {"007 00.5 0. .5", "INTEGER INTEGER INTEGER INTEGER REAL REAL DOT INTEGER $end"},
+        {"1-1-1", "INTEGER INTEGER INTEGER $end"},
+        {";;; <> #truex", "SEMICOLON SEQUENTIAL LT GT SHARP_TRUE ID $end"},
+        {":- || -> => == != >= <=", "IMPL PARALLEL ARROW IF_ARROW EQ NEQ GTE LTE $end"},
+        {"Bel BEL Belx", "BEL VARIABLE VARIABLE $end"},
+        {"true incons unknownx", "LOGIC LOGIC ID $end"},
+        {"exit quit help.", "EXIT EXIT HELP DOT $end"},
+        {"help. // note", "HELP DOT DIVIDE DIVIDE ID $end"},
+        {"help. // note\nhelp", "HELP DOT HELP $end"},
+        {"help.\r", "HELP DOT INVALID $end"},
+        {"help.\r\nhelp", "HELP DOT HELP $end"},
+        {" \t ", "$end"},
+        {"\"unterminated", "$end"},
+        {"# $ \xc3", "INVALID INVALID INVALID $end"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(names(text), expected) << text;
+}
+
+TEST(Scanner, TokenValues) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x1", "x1 (literal)"},
+        {"X-1", "X-1 (variable)"},
+        {"-12", "-12 (integer)"},
+        {"-12.", "-12 (real)"},
+        {"1.5", "1.5 (real)"},
+        {"incons", "inconsistent (logic)"},
+        {"\"a\\\"b\"", "\"a\\\"b\" (string)"},
+        {"31-12-2099", "31-12-2099 (date)"},
+        {"31-12-2099 23:59", "31-12-2099 23:59 (date_time)"},
+        // Integers beyond 32 bits saturate.
+        {"99999999999", "2147483647 (integer)"},
+        {"-99999999999", "-2147483648 (integer)"},
+        {"2147483647", "2147483647 (integer)"},
+        {"-2147483648", "-2147483648 (integer)"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(scan(text).front().value, expected) << text;
+}
+
+TEST(Scanner, Locations) {
+    // Columns count from 0; a string reports its closing quote; end of input reports the last
+    // text matched, blanks included.
+    auto tokens = scan("print x.");
+    EXPECT_EQ(tokens[1].column, 6u);
+    tokens = scan("print \"a\\\"b\".");
+    EXPECT_EQ(tokens[1].name, "STRING");
+    EXPECT_EQ(tokens[1].column, 11u);
+    tokens = scan("print x ");
+    EXPECT_EQ(tokens.back().column, 7u);
+    tokens = scan("import \"x.");
+    EXPECT_EQ(tokens.back().column, 9u);
+    tokens = scan("a\n  b\r\n\"x\ny\" c");
+    EXPECT_EQ(tokens[1].line, 2u);
+    EXPECT_EQ(tokens[1].column, 2u);
+    EXPECT_EQ(tokens[2].line, 4u);  // the closing quote of a string spanning lines 3 and 4
+    EXPECT_EQ(tokens[3].line, 4u);
+}
+
+TEST(Scanner, LongLinesScanQuickly) {
+    const std::string identifier(1 << 20, 'a');
+    const std::string variable = "X" + std::string((1 << 20) - 1, 'y');
+    std::string text;
+    for (int i = 0; i < (1 << 17); ++i) text += "p(X) ";
+    for (const std::string& line : {identifier, variable, text}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto tokens = scan(line);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(tokens.size(), 2u);
+        EXPECT_LT(elapsed, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(scan(identifier).front().value.size(), identifier.size() + std::string(" (literal)").size());
+}
+
+}  // namespace
+}  // namespace Morvel
