@@ -4,6 +4,7 @@
 #include "frontend/Disposable.h"
 #include "model/Expression.h"
 #include "reasoning/Result.h"
+#include "shell/Exception.h"
 
 namespace Morvel {
 
@@ -37,6 +38,28 @@ std::string ModuleProblem::print() {
     return text;
 }
 
-Result ModuleProblem::ask_for_result(Fact*) { return Result(); }
+bool ModuleProblem::contains_action(const std::string& name) const {
+    for (const std::string& action : *actions_) {
+        if (action == name) return true;
+    }
+    return false;
+}
+
+Result ModuleProblem::ask_for_result(Fact*) {
+    return Result();
+}
+
+void ModuleProblem::add_belief_module(ModuleGeneric* module) {
+    if (module->get_module_type() != MODULE_BELIEF_T) {
+        throw new Exception("Tried to add a non-belief module '" + module->get_name() +
+                            "' to a planning problem. This is currently not allowed.\n");
+    }
+    belief_modules_.push_back(module);
+}
+
+void ModuleProblem::replace_actions(std::vector<std::string>* actions) {
+    delete actions_;
+    actions_ = actions;
+}
 
 }  // namespace Morvel

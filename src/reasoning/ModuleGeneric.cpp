@@ -71,13 +71,3 @@ void ModuleGeneric::set_remove_database(Database* database) { remove_database_ =
 bool ModuleGeneric::constraints_violated() { return false; }
 
 }  // namespace Morvel
-
-namespace Morvel {
-
-Result ModuleGeneric::evaluate_expression(Expression*) { return Result(); }
-
-Result ModuleGeneric::evaluate_expression_bf(Expression* expression) {
-    return evaluate_expression(expression);
-}
-
-}  // namespace Morvel

@@ -1,5 +1,8 @@
-// ModuleLocal: construction, ownership, lookups and the printed form.
+// ModuleLocal: construction, ownership, lookups, the printed form, answering literals from the
+// model and checking constraints. The model computation is in ModuleLocalReasoning.cpp.
 #include "reasoning/ModuleLocal.h"
+
+#include <iostream>
 
 #include "frontend/Disposable.h"
 #include "model/Constraints.h"
@@ -8,7 +11,11 @@
 #include "model/Fact.h"
 #include "model/Relation.h"
 #include "model/Rule.h"
+#include "reasoning/Evaluation.h"
+#include "reasoning/FactDatabase.h"
 #include "reasoning/Result.h"
+#include "reasoning/Valuation.h"
+#include "shell/Application.h"
 #include "shell/Exception.h"
 
 namespace Morvel {
@@ -92,8 +99,56 @@ std::string ModuleLocal::print() {
     return text + "\n";
 }
 
-void ModuleLocal::reason() {}
+Result ModuleLocal::ask_for_result(Fact* fact) {
+    Application* app = Application::app_instance;
+    if (app == nullptr || app->public_get_modules() == nullptr ||
+        !check_constraints_local(true, true)) {
+        return Result();
+    }
+    Result result(fact->get_variable_names());
+    // Both tables are always consulted, so that rows of both end up in the result.
+    const bool in_model =
+        ask_for_fact_in_database(&wsm_, fact, result, get_remove_database(), true);
+    const bool in_added =
+        ask_for_fact_in_database(get_add_database(), fact, result, get_remove_database(), false);
+    return in_model || in_added ? result : Result();
+}
 
-Result ModuleLocal::ask_for_result(Fact*) { return Result(); }
+bool ModuleLocal::check_constraints_local(bool hard, bool soft) {
+    std::vector<Expression*> constraints;
+    if (constraints_ != nullptr) {
+        const std::vector<Expression*>* hard_list = constraints_->get_hard_constraints();
+        const std::vector<Expression*>* soft_list = constraints_->get_soft_constraints();
+        if (hard && hard_list != nullptr) {
+            constraints.insert(constraints.end(), hard_list->begin(), hard_list->end());
+        }
+        if (soft && soft_list != nullptr) {
+            constraints.insert(constraints.end(), soft_list->begin(), soft_list->end());
+        }
+    }
+    Application* app = Application::app_instance;
+    return check_constraints(&constraints, constraints_busy_, domains_,
+                             app != nullptr ? app->public_get_modules() : nullptr, this);
+}
+
+std::size_t ModuleLocal::database_fingerprint(const Database& database) {
+    std::size_t fingerprint = 0;
+    for (const auto& [relation, table] : database) {
+        if (table == nullptr) continue;
+        for (const auto& [tuple, value] : *table) {
+            if (value == INCONSISTENT) fingerprint += 2;
+            if (value == TRUE || value == FALSE) fingerprint += 1;
+        }
+    }
+    return fingerprint;
+}
+
+void ModuleLocal::print_database() const {
+    std::cout << "Database for module " << name_ << "\n\n";
+    for (const auto& [relation, table] : wsm_) {
+        std::cout << "Key " << relation << ":\n";
+        if (table != nullptr) table->print(std::cout);
+    }
+}
 
 }  // namespace Morvel

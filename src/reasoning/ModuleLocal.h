@@ -1,13 +1,19 @@
-// ModuleLocal: a rule-based module with domains, relations, facts, rules and constraints.
+// ModuleLocal: a rule-based module with domains, relations, facts, rules and constraints, which
+// answers literals from its computed model and computes that model from its facts and rules.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "reasoning/Logic.h"
 #include "reasoning/ModuleGeneric.h"
 
 namespace Morvel {
+
+class Valuation;
+class Value;
 
 class ModuleLocal : public ModuleGeneric {
 public:
@@ -24,12 +30,25 @@ public:
     std::string print() override;
     std::vector<Relation*>* get_relations() override { return relations_; }
     int get_module_type() const override { return MODULE_LOCAL_T; }
+    /// Computes the model: the beginning and domain facts, the rules applied to a fixpoint, and
+    /// every undecided tuple of the relations' domain products recorded as unknown.
     void reason() override;
+    /// reason() with the rules appended to the rule list for its duration. The module borrows
+    /// them: the list is restored afterwards, also when reasoning throws.
+    void reason_with_rules(std::vector<Rule*>* rules) override;
+    /// The rows of the literal's relation in the model and the add database, those listed in the
+    /// remove database as unknown. The empty result (unknown) when nothing matches, when there is
+    /// no interpreter, or while the module's constraints are violated. Sign and set of the literal
+    /// are left to the caller. Throws when the relation has no table in the model.
     Result ask_for_result(Fact* fact) override;
     Constraints* get_constraints() override { return constraints_; }
     std::vector<Domain*>* get_domains() override { return domains_; }
     void set_disable_constraints(bool flag) override { constraints_busy_ = flag; }
+    /// Checks the hard constraints (when hard) followed by the soft ones (when soft) against the
+    /// module's present state; a check started while one of this module runs passes at once.
+    bool check_constraints_local(bool hard, bool soft) override;
     Database* get_wsm_database() override { return &wsm_; }
+    bool constraints_violated() override { return !check_constraints_local(true, true); }
 
     std::vector<Fact*>* get_facts() { return facts_; }
     std::vector<Rule*>* get_rules() { return rules_; }
@@ -40,7 +59,46 @@ public:
     /// The type of the first domain with that name, or INVALID.
     int get_domain_type(const std::string& name) const;
 
+    /// 2 for each inconsistent tuple, 1 for each true or false one, 0 for each unknown one.
+    static std::size_t database_fingerprint(const Database& database);
+    /// Writes the model to standard output: a heading, then each relation (in name order) with
+    /// its rows as Valuation::print writes them.
+    void print_database() const;
+
+    /// Evaluates the rule against the present model and adds the head tuples of the rows whose
+    /// body value is the target (negated for a negated head); derived tuples leave the remove
+    /// database. Returns whether the model gained knowledge.
+    bool reason_about_rule(const Rule* rule, logic_type target);
+    /// Resets the model to a fresh empty table per relation, the beginning facts and the domain
+    /// facts.
+    void initialize_database();
+    /// Adds every constant of every domain's pool to the domain's unary relation, as true.
+    void generate_domain_facts();
+    /// Adds every tuple of the relation's domain product as unknown (known tuples keep their
+    /// values).
+    void generate_unknown_facts(const Relation* relation);
+    /// Registers each constant of a tuple of the named relation in the variable space, under the
+    /// module and the relation's parameter domain, and replaces it in the tuple by the pooled
+    /// value, so that the model points only to values that live until the space is cleared.
+    /// Returns whether any constant was new.
+    bool add_to_variable_space(const std::string& module, const std::string& relation,
+                               std::vector<Value*>& tuple);
+
 protected:
+    // One pass over all rules in order, firing the rows of the target value; whether any rule
+    // gained knowledge.
+    bool apply_rules(logic_type target);
+    // One pass firing true rows while keeping out every tuple inconsistent in the given database;
+    // whether any rule changed the weight of its head relation.
+    bool apply_rules_without(const Database& inconsistent);
+    // The answer to one body literal, given the conjunction so far as the bindings for literals
+    // of computed modules; sign and set not yet applied.
+    Result answer_literal(Fact* literal, const Result& conjunction);
+    // The table of the relation in the model; throws when it has none.
+    Valuation& model_table(const std::string& relation);
+    // The first relation of the module with that name, or null.
+    const Relation* first_relation(const std::string& name) const;
+
     std::string name_;
     Constraints* constraints_;            // owned
     std::vector<Domain*>* domains_;       // owned, with the domains

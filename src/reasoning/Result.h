@@ -35,7 +35,9 @@ class Result {
     /// IMPLICATION_OP. Any other operation throws "Unsupported operation type!" before a row
     /// changes, but only when there is a row.
     void apply_operation(operation_type op, logic_type x);
-    /// Joins the other result into this one on the variables they share; see the definition.
+    /// Joins the other result into this one on the variables they share (the steps are spelled
+    /// out at the definition). An operation code outside the four throws "Unsupported operation
+    /// type!" once two rows are combined, leaving this result unchanged.
     void sum_Results_OP(const Result& other, operation_type op);
     void negate();
     /// The projection onto the names, rows that collapse combined with TUP.

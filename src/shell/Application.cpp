@@ -69,6 +69,7 @@ Application::~Application() {
     problems_.reset();
     checker_.reset();
     variable_space_.reset();
+    if (app_instance == this) app_instance = nullptr;
     std::cout << "Thanks for using!\n";
 }
 
@@ -189,12 +190,6 @@ void Application::process_problems() {
 }
 
 void Application::process_print(ModuleGeneric* module) { output_->print(module->print()); }
-
-int Application::process_import(const std::string& path) {
-    throw new Exception("Cannot open file '" + path + "'.\n");
-}
-
-void Application::process_rule(Expression* expression) { delete expression; }
 
 void Application::process_execute(ModuleGeneric* module) {
     output_->print("Executing planning for problem " + module->get_name() + "...\n");

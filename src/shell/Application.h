@@ -11,7 +11,9 @@ namespace Morvel {
 
 class Checker;
 class Expression;
+class Fact;
 class ModuleGeneric;
+class Relation;
 class Output;
 class Program;
 class VariableSpace;
@@ -72,6 +74,11 @@ public:
     void process_execute(ModuleGeneric* module);
     void process_clear();
 
+    /// Interns the constants of a program's local modules in the space.
+    void add_to_variable_space(Program* program, VariableSpace* space);
+    /// Interns the constants of one literal; whether any was new to the space.
+    bool add_to_variable_space(Fact* fact, VariableSpace* space, std::vector<Relation*>* relations);
+
     ModuleGeneric* get_module(const std::string& name);
     ModuleGeneric* get_action(const std::string& name);
     ModuleGeneric* get_problem(const std::string& name);
@@ -80,6 +87,10 @@ public:
 private:
     // Runs the command of one parsed line; returns what parse_line returns.
     int dispatch(struct parser_line& line);
+    // Lets the modules of a checked program reason in order and appends them to the module list.
+    void reason_in_order(Program* program);
+    // Appends a loaded program's actions and problems and links problems to their actions.
+    void register_actions_and_problems(Program* program);
 
     bool debug_[8] = {};
     std::unique_ptr<std::vector<ModuleGeneric*>> modules_;   // owns the modules in it

@@ -111,19 +111,19 @@ TEST(Scanner, Locations) {
     EXPECT_EQ(tokens[3].line, 4u);
 }
 
-TEST(Scanner, LongLinesScanQuickly) {
+TEST(Scanner, LongTokensScanQuickly) {
+    // A token longer than the read buffer must not be re-scanned once per small read.
     const std::string identifier(1 << 20, 'a');
     const std::string variable = "X" + std::string((1 << 20) - 1, 'y');
-    std::string text;
-    for (int i = 0; i < (1 << 17); ++i) text += "p(X) ";
+    const std::string text = "\"" + std::string((1 << 20) - 2, 's') + "\"";
     for (const std::string& line : {identifier, variable, text}) {
         const auto start = std::chrono::steady_clock::now();
         const auto tokens = scan(line);
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(tokens.size(), 2u);
+        ASSERT_EQ(tokens.size(), 2u);
+        EXPECT_EQ(tokens.front().value.find(" ("), line.size());  // the whole text is one value
         EXPECT_LT(elapsed, std::chrono::seconds(1));
     }
-    EXPECT_EQ(scan(identifier).front().value.size(), identifier.size() + std::string(" (literal)").size());
 }
 
 }  // namespace

@@ -1,0 +1,555 @@
+// Expression evaluation over the module list, quantifiers over domain constants, constraint
+// checks, and the evaluation of an expression inside one module.
+#include "reasoning/Evaluation.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "model/Constraints.h"
+#include "model/Domain.h"
+#include "model/Expression.h"
+#include "reasoning/ModuleGeneric.h"
+#include "reasoning/Valuation.h"
+#include "shell/Application.h"
+#include "shell/Exception.h"
+
+namespace Morvel {
+
+namespace {
+
+bool evaluation_traced() {
+    return is_debug_enabled(DEBUG_EVALUATION);
+}
+
+bool constraints_traced() {
+    return is_debug_enabled(DEBUG_CONSTRAINTS);
+}
+
+// Results appear in traces with type suffixes and with their unknown rows.
+std::string traced(const Result& result) {
+    return result.print(true, true);
+}
+
+bool is_closed(const Result& result) {
+    return result.get_variable_names().empty();
+}
+
+bool is_closed_with(const Result& result, logic_type value) {
+    return is_closed(result) && result.get_valuation().get_first_logic_value() == value;
+}
+
+bool holds(logic_type value) {
+    return value == TRUE || value == INCONSISTENT;
+}
+
+// A set query's membership test: the set string marks, in this order, unknown, false, true and
+// inconsistent as satisfying the literal. Every row becomes true or false accordingly.
+void apply_set_test(Result& result, const std::string& set) {
+    for (auto& row : result.get_valuation_destructive()) {
+        std::size_t position = 0;
+        switch (row.second) {
+            case UNKNOWN:
+                position = 0;
+                break;
+            case FALSE:
+                position = 1;
+                break;
+            case TRUE:
+                position = 2;
+                break;
+            case INCONSISTENT:
+                position = 3;
+                break;
+        }
+        row.second = position < set.size() && set[position] == '1' ? TRUE : FALSE;
+    }
+}
+
+ModuleGeneric* find_module(const std::vector<ModuleGeneric*>* modules, const std::string& name) {
+    if (modules == nullptr) return nullptr;
+    for (ModuleGeneric* module : *modules) {
+        if (module->get_name() == name) return module;
+    }
+    return nullptr;
+}
+
+// Asks a computed (internal or external) module, which answers only literals whose arguments are
+// bound: the context rows that hold (true or inconsistent), projected onto the literal's
+// variables, supply the bindings, and the module is asked once per distinct projected row. The
+// answer holds, for each such row, the bound values with the module's truth value; rows met twice
+// combine by knowledge join, so this equals joining one-row results into the answer.
+//
+// A variable that the context does not bind projects to Result::dummy_plug(), the unknown truth
+// constant, which then stands for it in the answer's row. The literal asked keeps such a
+// variable unbound, so the math module's numeric tests raise the numeric-read exception of Value
+// for a variable, which passes through to the caller of the evaluation (the copy asked is
+// released on the way out).
+Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result& context) {
+    const std::vector<std::string> names = literal->get_variable_names();
+    Result answer;
+    if (names.empty()) {
+        // The only binding of a literal without variables is the empty one, whatever the
+        // context holds, so one question gives what a question per context row would.
+        const bool asked =
+            std::any_of(context.get_valuation().begin(), context.get_valuation().end(),
+                        [](const auto& row) { return holds(row.second); });
+        if (asked) {
+            auto copy = std::make_unique<Fact>(literal);
+            answer.add_element(
+                {}, computed->ask_for_result(copy.get()).get_valuation().get_first_logic_value());
+        }
+        return answer;
+    }
+    const Result projected = context.trim_variables(names);
+    for (const auto& [tuple, value] : projected.get_valuation()) {
+        if (!holds(value)) continue;
+        Bindings bindings;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (tuple[i] != Result::dummy_plug()) bindings[names[i]] = tuple[i];
+        }
+        auto copy = std::make_unique<Fact>(literal);
+        copy->valuate_fact(bindings);
+        const logic_type asked =
+            computed->ask_for_result(copy.get()).get_valuation().get_first_logic_value();
+        if (is_closed(answer)) answer = Result(names);
+        answer.add_element(tuple, asked);
+    }
+    return answer;
+}
+
+Result evaluate_term(Expression* expression, ModuleGeneric* module,
+                     std::vector<ModuleGeneric*>* modules, const Result& context, int& rating) {
+    Fact* literal = expression->get_term();
+    if (literal == nullptr) return Result();
+    if (evaluation_traced()) std::cout << "Evaluating term " << literal->print(true) << "\n";
+
+    Result result;
+    const std::string& named = literal->get_module();
+    if (named.empty()) {
+        if (module == nullptr) {
+            throw new Exception(
+                "Empty module reference found in the query! This is not permitted.\n");
+        }
+        result = module->ask_for_result(literal);
+    } else if (module != nullptr && named == module->get_name()) {
+        result = module->ask_for_result(literal);
+    } else {
+        ModuleGeneric* found = find_module(modules, named);
+        // A module that is not loaded knows nothing: unknown, without a message.
+        if (found == nullptr) return Result();
+        if (evaluation_traced()) std::cout << "Found matching module " << found->get_name() << "\n";
+        const int type = found->get_module_type();
+        if (type == MODULE_INTERNAL_T || type == MODULE_EXTERNAL_T) {
+            result = ask_computed_module(found, literal, context);
+        } else {
+            if (evaluation_traced()) std::cout << " and it is NOT intermal/external!\n";
+            result = found->ask_for_result(literal);
+            if (evaluation_traced()) {
+                std::cout << "term_result returned from ask_for_result: " << traced(result) << "\n";
+            }
+        }
+    }
+
+    if (literal->is_set_query()) apply_set_test(result, literal->get_set_string());
+    rating = is_closed_with(result, TRUE) ? 2 : 0;
+    if (evaluation_traced()) {
+        std::cout << "Returning from evaluate_expression_global - term! " << traced(result) << "\n";
+    }
+    return result;
+}
+
+Result evaluate_quantified(Expression* expression, ModuleGeneric* module,
+                           std::vector<ModuleGeneric*>* modules, std::vector<Domain*>* domains,
+                           int& rating) {
+    ConstraintEntry* entry = expression->get_quantified_entry();
+    if (entry == nullptr) return Result();
+
+    if (evaluation_traced()) std::cout << "Asking inside quantified! *************************\n";
+    int body_rating = 0;
+    const Result body =
+        evaluate_expression_global(entry->get_body(), module, modules, domains, body_rating);
+    if (evaluation_traced()) {
+        std::cout << "Asked and answered! " << traced(body) << "\n"
+                  << "End of asking inside quantified! *************************\n";
+    }
+
+    // A belief module holds no constants of its own; its quantifiers range over every module
+    // that holds the domain.
+    ModuleGeneric* range_module =
+        module != nullptr && module->get_module_type() == MODULE_BELIEF_T ? nullptr : module;
+    Bindings bindings;
+    Result result = check_single_valuation(entry->get_quantifiers(), 0, body, bindings,
+                                           entry->get_values(), domains, modules, range_module);
+    if (evaluation_traced()) {
+        std::cout << "Quantified expression checked with result " << traced(result) << "\n";
+    }
+
+    if (entry->get_values() != nullptr) {
+        bool accepted[INCONSISTENT + 1] = {};
+        for (const Value* value : *entry->get_values()) {
+            if (value->get_type() != LOGIC) continue;
+            const std::int32_t code = value->get_value_int();
+            if (code >= TRUE && code <= INCONSISTENT) accepted[code] = true;
+        }
+        for (auto& row : result.get_valuation_destructive()) {
+            row.second = accepted[row.second] ? TRUE : FALSE;
+        }
+    }
+    rating = is_closed_with(result, TRUE) ? 2 : 0;
+    if (evaluation_traced()) {
+        std::cout << "Returning from evaluate_expression_global - q-expression! " << traced(result)
+                  << "\n";
+    }
+    return result;
+}
+
+// The body result indexed by the variables that are bound once every quantifier is: restricting
+// the body to one set of bindings is then a lookup instead of a pass over all its rows, which
+// matters because the restriction runs once per combination of quantified constants.
+struct IndexedBody {
+    std::vector<std::string> key_names;
+    std::vector<std::size_t> key_positions;
+    std::vector<std::string> free_names;
+    std::vector<std::size_t> free_positions;
+    using Row = const std::pair<const Tuple, logic_type>*;
+    // Rows in the body's table order within each key.
+    std::map<Tuple, std::vector<Row>, ContentLess> rows;
+};
+
+IndexedBody index_body(const Result& body, const std::vector<QuantifierEntry*>& quantifiers,
+                       std::size_t index, const Bindings& bindings) {
+    std::set<std::string> bound;
+    for (const auto& binding : bindings) bound.insert(binding.first);
+    for (std::size_t i = index; i < quantifiers.size(); ++i) bound.insert(quantifiers[i]->get_id());
+
+    IndexedBody indexed;
+    const std::vector<std::string>& names = body.get_variable_names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (bound.contains(names[i])) {
+            indexed.key_names.push_back(names[i]);
+            indexed.key_positions.push_back(i);
+        } else {
+            indexed.free_names.push_back(names[i]);
+            indexed.free_positions.push_back(i);
+        }
+    }
+    for (const auto& row : body.get_valuation()) {
+        Tuple key;
+        key.reserve(indexed.key_positions.size());
+        for (std::size_t position : indexed.key_positions) key.push_back(row.first[position]);
+        indexed.rows[std::move(key)].push_back(&row);
+    }
+    return indexed;
+}
+
+// The body rows that agree with the bindings, projected onto the free variables; rows that
+// project alike combine by knowledge join. No agreeing row gives the empty result.
+Result restrict_body(const IndexedBody& body, const Bindings& bindings) {
+    Tuple key;
+    key.reserve(body.key_names.size());
+    for (const std::string& name : body.key_names) {
+        auto bound = bindings.find(name);
+        if (bound == bindings.end()) return Result();
+        key.push_back(bound->second);
+    }
+    auto bucket = body.rows.find(key);
+    if (bucket == body.rows.end()) return Result();
+    Result answer(body.free_names);
+    for (IndexedBody::Row row : bucket->second) {
+        Tuple tuple;
+        tuple.reserve(body.free_positions.size());
+        for (std::size_t position : body.free_positions) tuple.push_back(row->first[position]);
+        answer.add_element(std::move(tuple), row->second);
+    }
+    return answer;
+}
+
+// Binds a quantified variable for one constant and releases the binding again, also when the
+// evaluation underneath throws. A binding that already exists stays in force and is kept.
+class ScopedBinding {
+  public:
+    ScopedBinding(Bindings& bindings, const std::string& name, Value* value)
+        : bindings_(bindings), name_(name), added_(bindings.emplace(name, value).second) {}
+    ScopedBinding(const ScopedBinding&) = delete;
+    ScopedBinding& operator=(const ScopedBinding&) = delete;
+    ~ScopedBinding() {
+        if (added_) bindings_.erase(name_);
+    }
+
+  private:
+    Bindings& bindings_;
+    const std::string& name_;
+    bool added_;
+};
+
+Result range_quantifiers(const std::vector<QuantifierEntry*>& quantifiers, std::size_t index,
+                         const IndexedBody& body, Bindings& bindings, std::vector<Domain*>* domains,
+                         std::vector<ModuleGeneric*>* modules, ModuleGeneric* module) {
+    if (index >= quantifiers.size()) return restrict_body(body, bindings);
+
+    const QuantifierEntry* quantifier = quantifiers[index];
+    const bool forall = quantifier->get_type() == "forall";
+    Result answer;
+    bool first = true;
+    if (domains == nullptr || modules == nullptr) return answer;
+
+    for (Domain* domain : *domains) {
+        if (domain->get_name() != quantifier->get_domain()) continue;
+        for (ModuleGeneric* holder : *modules) {
+            if (module != nullptr && holder->get_name() != module->get_name()) continue;
+            if (!holder->contains_domain(domain)) continue;
+            // Every module holds a unary relation named after each of its domains that lists
+            // the domain's constants.
+            Fact listing(holder->get_name(), domain->get_name(),
+                         new std::vector<Value*>{new Value(std::string("X"))}, true, false);
+            const Result constants = holder->ask_for_result(&listing);
+            const std::vector<std::string>& names = constants.get_variable_names();
+            auto column = std::find(names.begin(), names.end(), "X");
+            if (column == names.end()) continue;
+            const auto position = static_cast<std::size_t>(column - names.begin());
+
+            for (const auto& [tuple, truth] : constants.get_valuation()) {
+                if (!holds(truth)) continue;
+                Result next;
+                {
+                    ScopedBinding binding(bindings, quantifier->get_id(), tuple[position]);
+                    next = range_quantifiers(quantifiers, index + 1, body, bindings, domains,
+                                             modules, module);
+                }
+                next.apply_operation(forall ? IMPLICATION_OP : AND_OP, truth);
+                if (first) {
+                    answer = std::move(next);
+                    first = false;
+                } else {
+                    answer.sum_Results_OP(next, forall ? AND_OP : OR_OP);
+                }
+            }
+        }
+    }
+    return answer;
+}
+
+}  // namespace
+
+Result evaluate_expression_global(Expression* expression, ModuleGeneric* module,
+                                  std::vector<ModuleGeneric*>* modules,
+                                  std::vector<Domain*>* domains, int& rating) {
+    Result context;
+    context.add_element({}, TRUE);
+    return evaluate_expression_global_internal(expression, module, modules, context, domains,
+                                               rating);
+}
+
+Result evaluate_expression_global_internal(Expression* expression, ModuleGeneric* module,
+                                           std::vector<ModuleGeneric*>* modules,
+                                           const Result& context, std::vector<Domain*>* domains,
+                                           int& rating) {
+    rating = 0;
+    if (expression == nullptr) return Result();
+    Expression* left_expression = expression->get_left_expression();
+    Expression* right_expression = expression->get_right_expression();
+    int left_rating = 0;
+    int right_rating = 0;
+
+    switch (expression->get_type()) {
+        case AND_EXPR: {
+            Result left = evaluate_expression_global_internal(left_expression, module, modules,
+                                                              context, domains, left_rating);
+            if (evaluation_traced()) {
+                std::cout << "Returning from evaluate_expression_global - and, left! "
+                          << traced(left) << "\n";
+            }
+            // The left side's rows bind the variables of built-in literals on the right.
+            const Result right = evaluate_expression_global_internal(
+                right_expression, module, modules, left, domains, right_rating);
+            if (evaluation_traced()) {
+                std::cout << "Returning from evaluate_expression_global - and, right! "
+                          << traced(right) << "\n";
+            }
+            left.sum_Results_OP(right, AND_OP);
+            if (evaluation_traced()) {
+                std::cout << "Returning from evaluate_expression_global - and! " << traced(left)
+                          << "\n";
+            }
+            rating = left_rating + right_rating;
+            return left;
+        }
+        case OR_EXPR: {
+            Result left = evaluate_expression_global_internal(left_expression, module, modules,
+                                                              context, domains, left_rating);
+            const Result right = evaluate_expression_global_internal(
+                right_expression, module, modules, context, domains, right_rating);
+            left.sum_Results_OP(right, OR_OP);
+            if (evaluation_traced()) {
+                std::cout << "Returning from evaluate_expression_global - or! " << traced(left)
+                          << "\n";
+            }
+            rating = std::min(left_rating, right_rating);
+            return left;
+        }
+        case IMPLICATION_EXPR: {
+            Result left = evaluate_expression_global_internal(left_expression, module, modules,
+                                                              context, domains, left_rating);
+            const Result right = evaluate_expression_global_internal(
+                right_expression, module, modules, left, domains, right_rating);
+            left.sum_Results_OP(right, IMPLICATION_OP);
+            if (evaluation_traced()) {
+                std::cout << "Returning from evaluate_expression_global - impl! " << traced(left)
+                          << "\n";
+            }
+            rating = is_closed_with(left, TRUE) ? 2 : 0;
+            return left;
+        }
+        case NEGATION_EXPR: {
+            Result operand = evaluate_expression_global_internal(left_expression, module, modules,
+                                                                 context, domains, left_rating);
+            operand.negate();
+            if (evaluation_traced()) {
+                std::cout << "Returning from evaluate_expression_global - not! " << traced(operand)
+                          << "\n";
+            }
+            if (is_closed_with(operand, TRUE)) rating = 2;
+            if (is_closed_with(operand, FALSE)) rating = -2;
+            return operand;
+        }
+        case QUANTIFIED_EXPR:
+            return evaluate_quantified(expression, module, modules, domains, rating);
+        case TERM_EXPR:
+            return evaluate_term(expression, module, modules, context, rating);
+        case PARALLEL_EXPR:
+        case SEQUENTIAL_EXPR:
+            break;
+    }
+    return Result();
+}
+
+Result check_single_valuation(std::vector<QuantifierEntry*>* quantifiers, std::size_t index,
+                              const Result& body, Bindings& bindings, std::vector<Value*>*,
+                              std::vector<Domain*>* domains, std::vector<ModuleGeneric*>* modules,
+                              ModuleGeneric* module) {
+    const std::vector<QuantifierEntry*> none;
+    const std::vector<QuantifierEntry*>& list = quantifiers != nullptr ? *quantifiers : none;
+    const IndexedBody indexed = index_body(body, list, index, bindings);
+    return range_quantifiers(list, index, indexed, bindings, domains, modules, module);
+}
+
+bool check_constraints(std::vector<Expression*>* constraints, bool& busy,
+                       std::vector<Domain*>* domains, std::vector<ModuleGeneric*>* modules,
+                       ModuleGeneric* module) {
+    if (busy) return true;
+    busy = true;
+    // The flag is cleared however the check ends, also when a constraint raises an exception;
+    // otherwise the module's constraints would never be checked again.
+    struct ClearOnExit {
+        bool& flag;
+        ~ClearOnExit() { flag = false; }
+    } clear_on_exit{busy};
+
+    if (constraints_traced()) {
+        std::cout << "**************** checking constraints from module "
+                  << (module != nullptr ? module->get_name() : std::string()) << "\n";
+    }
+    if (constraints != nullptr) {
+        for (Expression* constraint : *constraints) {
+            if (constraints_traced()) {
+                std::cout << "*** Next constraint - " << print_expression(constraint) << "\n";
+            }
+            int rating = 0;
+            const Result answer =
+                evaluate_expression_global(constraint, module, modules, domains, rating);
+            if (constraints_traced()) std::cout << "Asked and answered! " << traced(answer) << "\n";
+            // Unknown rows are ignored, but at least one row must be true.
+            bool some_true = false;
+            bool some_broken = false;
+            for (const auto& row : answer.get_valuation()) {
+                if (row.second == TRUE) some_true = true;
+                if (row.second == FALSE || row.second == INCONSISTENT) some_broken = true;
+            }
+            if (some_broken || !some_true) {
+                if (constraints_traced()) std::cout << "Returning FALSE\n";
+                return false;
+            }
+        }
+    }
+    if (constraints_traced()) std::cout << "Returning TRUE\n";
+    return true;
+}
+
+Result ModuleGeneric::evaluate_expression(Expression* expression) {
+    if (expression == nullptr) return Result();
+    switch (expression->get_type()) {
+        case AND_EXPR:
+        case OR_EXPR:
+        case IMPLICATION_EXPR: {
+            Result left = evaluate_expression(expression->get_left_expression());
+            const Result right = evaluate_expression(expression->get_right_expression());
+            const expression_type type = expression->get_type();
+            left.sum_Results_OP(right, type == AND_EXPR  ? AND_OP
+                                       : type == OR_EXPR ? OR_OP
+                                                         : IMPLICATION_OP);
+            if (evaluation_traced()) {
+                const char* name = type == AND_EXPR ? "and" : type == OR_EXPR ? "or" : "impl";
+                std::cout << "Returning from evaluate_expression - " << name << "! " << traced(left)
+                          << "\n";
+            }
+            return left;
+        }
+        case NEGATION_EXPR: {
+            Result operand = evaluate_expression(expression->get_left_expression());
+            operand.negate();
+            if (evaluation_traced()) {
+                std::cout << "Returning from evaluate_expression - neg! " << traced(operand)
+                          << "\n";
+            }
+            return operand;
+        }
+        case QUANTIFIED_EXPR: {
+            std::vector<Domain*>* domains = get_domains();
+            if (domains == nullptr) {
+                throw new Exception(
+                    "Quantified expression tried to be executed on non-domain module!\n");
+            }
+            // Quantifiers range over the modules of the interpreter; without one there are none.
+            std::vector<ModuleGeneric*> no_modules;
+            std::vector<ModuleGeneric*>* modules =
+                Application::app_instance != nullptr
+                    ? Application::app_instance->public_get_modules()
+                    : nullptr;
+            if (modules == nullptr) modules = &no_modules;
+            int rating = 0;
+            Result result = evaluate_expression_global(expression, this, modules, domains, rating);
+            if (evaluation_traced()) {
+                std::cout << "Returning from evaluate_expression - quantified! " << traced(result)
+                          << "\n";
+            }
+            return result;
+        }
+        case TERM_EXPR: {
+            Fact* literal = expression->get_term();
+            if (literal == nullptr) return Result();
+            if (evaluation_traced()) {
+                std::cout << "Evaluating term (evaluate_expression) " << literal->print(true)
+                          << "\n";
+            }
+            Result result = ask_for_result(literal);
+            if (literal->is_set_query()) apply_set_test(result, literal->get_set_string());
+            return result;
+        }
+        case PARALLEL_EXPR:
+        case SEQUENTIAL_EXPR:
+            break;
+    }
+    return Result();
+}
+
+Result ModuleGeneric::evaluate_expression_bf(Expression* expression) {
+    // Through the virtual table, so a module that answers expressions its own way does here too.
+    return evaluate_expression(expression);
+}
+
+}  // namespace Morvel

@@ -1,0 +1,50 @@
+// Expression evaluation: answering an expression tree bottom-up as a Result, ranging quantifiers
+// over the constants of domains, and checking lists of constraints.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "model/Fact.h"
+#include "reasoning/Result.h"
+
+namespace Morvel {
+
+class Domain;
+class Expression;
+class ModuleGeneric;
+class QuantifierEntry;
+
+/// Evaluates the expression with the initial context (a closed result with one true row).
+/// module is the module the expression belongs to (null for a query at the prompt), modules the
+/// interpreter's list of all modules, domains the domains quantifiers may range over (null for a
+/// query). Sets rating to the goal rating of the expression.
+Result evaluate_expression_global(Expression* expression, ModuleGeneric* module,
+                                  std::vector<ModuleGeneric*>* modules,
+                                  std::vector<Domain*>* domains, int& rating);
+
+/// The recursive worker: the rows of context bind the variables of literals of internal and
+/// external modules.
+Result evaluate_expression_global_internal(Expression* expression, ModuleGeneric* module,
+                                           std::vector<ModuleGeneric*>* modules,
+                                           const Result& context, std::vector<Domain*>* domains,
+                                           int& rating);
+
+/// Evaluates the quantifiers from position index on over the body result: each quantified
+/// variable ranges over the true or inconsistent constants of its domain, as answered by the
+/// modules holding that domain (only the module named like module when one is given). With all
+/// quantifiers bound, the answer is the body restricted to the bindings and projected onto its
+/// free variables. values (the accepted truth values) is applied by the caller, not here.
+Result check_single_valuation(std::vector<QuantifierEntry*>* quantifiers, std::size_t index,
+                              const Result& body, Bindings& bindings, std::vector<Value*>* values,
+                              std::vector<Domain*>* domains, std::vector<ModuleGeneric*>* modules,
+                              ModuleGeneric* module);
+
+/// True when every constraint holds: no row false or inconsistent and at least one row true.
+/// While busy is set the check passes at once; the check sets it while it runs, so constraints
+/// that ask the module they belong to do not recurse into this check again.
+bool check_constraints(std::vector<Expression*>* constraints, bool& busy,
+                       std::vector<Domain*>* domains, std::vector<ModuleGeneric*>* modules,
+                       ModuleGeneric* module);
+
+}  // namespace Morvel

@@ -1,0 +1,189 @@
+// Fact databases: adding, merging, removing, reading and matching literals against relations,
+// snapshots, and the binding of argument lists to tuples.
+#include "reasoning/FactDatabase.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "reasoning/Result.h"
+#include "shell/Exception.h"
+
+namespace Morvel {
+
+namespace {
+
+bool is_ground(const std::vector<Value*>& pattern) {
+    for (const Value* value : pattern) {
+        if (value->get_type() == VARIABLE) return false;
+    }
+    return true;
+}
+
+// Calls visit(tuple, value, bindings) for every row of the table that the pattern binds to, in
+// table order, with fresh bindings per row. A pattern without variables can only bind to the row
+// equal to it in content, so that row is looked up instead of scanning the table; binding it
+// still decides, which keeps the outcome that of the scan (a NaN, equal to nothing, is found
+// by the lookup but does not bind).
+template <typename Visit>
+void for_each_match(const Valuation& table, const std::vector<Value*>& pattern, Visit visit) {
+    Bindings bindings;
+    if (is_ground(pattern)) {
+        auto row = table.find(pattern);
+        if (row != table.end() && bind_variables(pattern, row->first, bindings)) {
+            visit(row->first, row->second, bindings);
+        }
+        return;
+    }
+    for (const auto& [tuple, value] : table) {
+        bindings.clear();
+        if (bind_variables(pattern, tuple, bindings)) visit(tuple, value, bindings);
+    }
+}
+
+// Whether the pattern binds to some row of the table.
+bool matches_any(const Valuation& table, const std::vector<Value*>& pattern) {
+    Bindings bindings;
+    if (is_ground(pattern)) {
+        auto row = table.find(pattern);
+        return row != table.end() && bind_variables(pattern, row->first, bindings);
+    }
+    for (const auto& [tuple, value] : table) {
+        bindings.clear();
+        if (bind_variables(pattern, tuple, bindings)) return true;
+    }
+    return false;
+}
+
+Valuation& table_for(Database* database, const std::string& relation) {
+    auto [entry, inserted] = database->try_emplace(relation);
+    if (inserted || entry->second == nullptr) entry->second = std::make_shared<Valuation>();
+    return *entry->second;
+}
+
+}  // namespace
+
+void add_to_database(Database* database, const Fact* fact, logic_type value) {
+    table_for(database, fact->get_relation()).add_element(*fact->get_params(), value);
+}
+
+void add_to_database(const Database* source, Database* target) {
+    for (const auto& [relation, table] : *source) {
+        Valuation& into = table_for(target, relation);
+        if (table == nullptr) continue;
+        // A table merged into itself gains nothing; skipping it also keeps its iteration safe.
+        if (&into == table.get()) continue;
+        for (const auto& [tuple, value] : *table) into.add_element(tuple, value);
+    }
+}
+
+void remove_from_database(Database* database, const Fact* fact) {
+    auto entry = database->find(fact->get_relation());
+    if (entry == database->end() || entry->second == nullptr) return;
+    entry->second->remove_element(*fact->get_params());
+}
+
+logic_type value_in_database(const Database* database, const std::string& relation,
+                             const Tuple& tuple) {
+    if (database == nullptr) return UNKNOWN;
+    auto entry = database->find(relation);
+    if (entry == database->end() || entry->second == nullptr) return UNKNOWN;
+    return entry->second->get_logic_value(tuple);
+}
+
+bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result& result,
+                              const Database* remove_database, bool must_exist) {
+    const std::vector<std::string> names = fact->get_variable_names();
+    const Valuation* table = nullptr;
+    if (database != nullptr) {
+        auto entry = database->find(fact->get_relation());
+        if (entry != database->end()) table = entry->second.get();
+    }
+    if (table == nullptr) {
+        if (must_exist) {
+            throw new Exception("Relation " + fact->get_relation() + " not found in database.\n");
+        }
+        return false;
+    }
+
+    const Valuation* removed = nullptr;
+    if (remove_database != nullptr) {
+        auto listed = remove_database->find(fact->get_relation());
+        if (listed != remove_database->end()) removed = listed->second.get();
+    }
+
+    const std::vector<Value*>& pattern = *fact->get_params();
+    bool matched = false;
+    // The table is read in place: nothing below writes to the database.
+    for_each_match(*table, pattern, [&](const Tuple&, logic_type value, const Bindings& bindings) {
+        Tuple row;
+        row.reserve(names.size());
+        for (const std::string& name : names) {
+            auto bound = bindings.find(name);
+            row.push_back(bound != bindings.end() ? bound->second : Result::dummy_plug());
+        }
+        const bool masked =
+            removed != nullptr && matches_any(*removed, apply_bind(pattern, bindings));
+        result.add_element(std::move(row), masked ? UNKNOWN : value);
+        matched = true;
+    });
+    return matched;
+}
+
+std::unique_ptr<Snapshot> make_snapshot(const Database* database) {
+    auto snapshot = std::make_unique<Snapshot>();
+    // One copy per source value object, however many tuples point to it.
+    std::unordered_map<const Value*, Value*> copies;
+    for (const auto& [relation, table] : *database) {
+        auto copy = std::make_shared<Valuation>();
+        if (table != nullptr) {
+            for (const auto& [tuple, value] : *table) {
+                Tuple copied;
+                copied.reserve(tuple.size());
+                for (const Value* original : tuple) {
+                    auto [known, fresh] = copies.try_emplace(original, nullptr);
+                    if (fresh) {
+                        snapshot->values.push_back(std::make_unique<Value>(original));
+                        known->second = snapshot->values.back().get();
+                    }
+                    copied.push_back(known->second);
+                }
+                copy->add_element(std::move(copied), value);
+            }
+        }
+        snapshot->database.emplace(relation, std::move(copy));
+    }
+    return snapshot;
+}
+
+bool bind_variables(const std::vector<Value*>& pattern, const std::vector<Value*>& values,
+                    Bindings& bindings) {
+    if (pattern.size() != values.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const Value* argument = pattern[i];
+        if (argument->get_type() == VARIABLE) {
+            auto [bound, fresh] = bindings.try_emplace(argument->text(), values[i]);
+            if (!fresh && *bound->second != *values[i]) return false;
+        } else if (*argument != *values[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Value*> apply_bind(const std::vector<Value*>& arguments, const Bindings& bindings) {
+    std::vector<Value*> bound;
+    bound.reserve(arguments.size());
+    for (Value* argument : arguments) {
+        if (argument->get_type() == VARIABLE) {
+            auto found = bindings.find(argument->text());
+            if (found != bindings.end()) {
+                bound.push_back(found->second);
+                continue;
+            }
+        }
+        bound.push_back(argument);
+    }
+    return bound;
+}
+
+}  // namespace Morvel

@@ -1,0 +1,187 @@
+// Loading a program file: parse, check, intern its constants, reason in order, register.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "checker/Checker.h"
+#include "frontend/Parser.h"
+#include "frontend/Program.h"
+#include "model/Domain.h"
+#include "model/Expression.h"
+#include "model/Fact.h"
+#include "model/Relation.h"
+#include "model/Rule.h"
+#include "model/Value.h"
+#include "model/VariableSpace.h"
+#include "planning/ModuleProblem.h"
+#include "reasoning/Evaluation.h"
+#include "reasoning/ModuleLocal.h"
+#include "reasoning/Result.h"
+#include "shell/Application.h"
+#include "shell/Exception.h"
+#include "shell/Output.h"
+
+namespace Morvel {
+
+namespace {
+
+ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std::string& name) {
+    for (ModuleGeneric* module : modules) {
+        if (module->get_name() == name) return module;
+    }
+    return nullptr;
+}
+
+// Frees the lists of a program whose modules have been handed on, and the program itself.
+void release_program_shell(Program* program) {
+    delete program->get_modules();
+    delete program->get_order();
+    delete program;
+}
+
+}  // namespace
+
+bool Application::add_to_variable_space(Fact* fact, VariableSpace* space,
+                                        std::vector<Relation*>* relations) {
+    if (fact->get_value() == FALSE) return false;
+    bool created = false;
+    std::vector<Value*>& arguments = *fact->get_params();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i]->get_type() == VARIABLE) continue;
+        const Relation* relation = nullptr;
+        for (const Relation* candidate : *relations) {
+            if (candidate->get_name() == fact->get_relation()) {
+                relation = candidate;
+                break;
+            }
+        }
+        if (relation == nullptr) {
+            throw new Exception("Relation " + fact->get_relation() + " could not be found!\n");
+        }
+        if (i >= relation->get_params()->size()) continue;
+        const std::string& domain = (*relation->get_params())[i]->get_name();
+        Value* pooled = space->get_pointer(arguments[i], fact->get_module(), domain, created);
+        if (pooled != arguments[i]) fact->replace_argument(i, pooled);
+    }
+    return created;
+}
+
+void Application::add_to_variable_space(Program* program, VariableSpace* space) {
+    for (ModuleGeneric* generic : *program->get_modules()) {
+        if (generic->get_module_type() != MODULE_LOCAL_T) continue;
+        auto* module = static_cast<ModuleLocal*>(generic);
+        std::vector<Relation*>* own = module->get_relations();
+        for (Rule* rule : *module->get_rules()) {
+            add_to_variable_space(rule->get_head(), space, own);
+            for (auto* disjunct : *rule->get_body()) {
+                for (Fact* literal : *disjunct) {
+                    if (literal->get_module() == module->get_name()) {
+                        add_to_variable_space(literal, space, own);
+                        continue;
+                    }
+                    ModuleGeneric* other = find_named(*program->get_modules(), literal->get_module());
+                    if (other == nullptr) other = find_named(*modules_, literal->get_module());
+                    if (other == nullptr) {
+                        throw new Exception("Module " + literal->get_module() + " could not be found!\n");
+                    }
+                    std::vector<Relation*> none;
+                    std::vector<Relation*>* relations = other->get_relations();
+                    add_to_variable_space(literal, space, relations != nullptr ? relations : &none);
+                }
+            }
+        }
+        for (Fact* fact : *module->get_facts()) add_to_variable_space(fact, space, own);
+    }
+}
+
+int Application::process_import(const std::string& path) {
+    std::error_code error;
+    std::ifstream file;
+    // A directory opens like a file but reads as nothing; it is no program file either.
+    if (!std::filesystem::is_directory(path, error)) file.open(path);
+    if (!file.is_open()) throw new Exception("Cannot open file '" + path + "'.\n");
+    std::unique_ptr<parser_line> line;
+    {
+        Parser parser(output_.get(), &file, nullptr);
+        line = parser.parse();
+    }
+    file.close();
+    if (!line) return 1;
+    if (line->kind != LINE_PROGRAM) {
+        delete line->expression;
+        throw new Exception("Imported file must be a valid Vesk source code\n");
+    }
+    Program* program = line->program;
+    line.reset();
+
+    try {
+        checker_->check(program);
+    } catch (Exception*) {
+        // Nothing of a rejected program stays; its constants were never interned.
+        discard_program(program);
+        throw;
+    }
+    try {
+        add_to_variable_space(program, variable_space_.get());
+    } catch (Exception*) {
+        discard_program(program);
+        throw;
+    }
+    if (program->get_order() == nullptr) {
+        discard_program(program);
+        throw new Exception("No reasoning order specified!\n");
+    }
+    reason_in_order(program);
+    register_actions_and_problems(program);
+    release_program_shell(program);
+    output_->print("Program loaded!\n");
+    return 0;
+}
+
+void Application::reason_in_order(Program* program) {
+    std::vector<ModuleGeneric*>& order = *program->get_order();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ModuleGeneric* module = order[i];
+        try {
+            module->set_disable_constraints(true);
+            module->reason();
+            if (module->get_module_type() == MODULE_BELIEF_T) module->set_modules(modules_.get());
+        } catch (Exception*) {
+            // The modules that reasoned stay loaded; the failing one, the rest and the
+            // program's actions and problems are freed.
+            for (std::size_t j = i; j < order.size(); ++j) delete order[j];
+            for (ModuleGeneric* other : *program->get_modules()) {
+                const int type = other->get_module_type();
+                if (type == MODULE_ACTION_T || type == MODULE_PROBLEM_T) delete other;
+            }
+            release_program_shell(program);
+            throw;
+        }
+        const int type = module->get_module_type();
+        if (type != MODULE_ACTION_T && type != MODULE_PROBLEM_T) modules_->push_back(module);
+        module->set_disable_constraints(false);
+    }
+}
+
+void Application::register_actions_and_problems(Program* program) {
+    for (ModuleGeneric* module : *program->get_modules()) {
+        if (module->get_module_type() == MODULE_ACTION_T) actions_->push_back(module);
+        if (module->get_module_type() == MODULE_PROBLEM_T) problems_->push_back(module);
+    }
+    for (ModuleGeneric* problem : *problems_) {
+        auto* planning = static_cast<ModuleProblem*>(problem);
+        for (ModuleGeneric* action : *actions_) {
+            if (planning->contains_action(action->get_name())) planning->add_action_module(action);
+        }
+    }
+}
+
+void Application::process_rule(Expression* expression) {
+    std::unique_ptr<Expression> query(expression);
+    checker_->check_expression(query.get());
+    int rating = 0;
+    Result result = evaluate_expression_global(query.get(), nullptr, modules_.get(), nullptr, rating);
+    std::cout << "== Results ==\n" << result.print(false, false);
+}
+
+}  // namespace Morvel
