@@ -33,11 +33,7 @@ class LocalProgramTest : public ::testing::Test {
   protected:
     void SetUp() override { app_ = std::make_unique<Application>(&input_, &output_, &errors_); }
 
-    void TearDown() override {
-        app_.reset();
-        // The interpreter does not withdraw itself; later tests must not find a dead one.
-        Application::app_instance = nullptr;
-    }
+    void TearDown() override { app_.reset(); }
 
     Application& app() { return *app_; }
     VariableSpace& space() { return *app_->public_get_vs(); }
