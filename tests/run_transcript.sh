@@ -3,8 +3,8 @@
 # the case's files; its stdout and stderr must equal "out" and "err" byte for byte, after
 # "<digits> milliseconds" and pointer addresses are normalised on both sides.
 set -u
-vesk=$1
-case_dir=$2
+vesk=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+case_dir=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -R "$case_dir"/. "$scratch"/

@@ -35,6 +35,8 @@ namespace {
 
 bool tracing() { return is_debug_enabled(DEBUG_DISPOSABLE); }
 
+const char* tag_name(int tag) { return tag >= PROGRAM && tag <= EXPRESSION ? Disposable::names[tag] : "?"; }
+
 // Destroys one registered object as its tag says; false for a tag outside the table.
 bool destroy(void* object, int tag) {
     switch (tag) {
@@ -82,14 +84,14 @@ Disposable::Disposable()
 }
 
 void Disposable::add(void* object, int tag) {
-    if (tracing()) std::cout << "Adding type " << names[tag] << "\n";
+    if (tracing()) std::cout << "Adding type " << tag_name(tag) << "\n";
     auto& list = (*lists_)[tag];
     if (!list) list = std::make_unique<std::vector<void*>>();
     list->push_back(object);
 }
 
 void Disposable::remove(void* object, int tag) {
-    if (tracing()) std::cout << "Removing type " << names[tag] << "\n";
+    if (tracing()) std::cout << "Removing type " << tag_name(tag) << "\n";
     auto found = lists_->find(tag);
     assert(found != lists_->end() && "removal under a tag that was never used");
     if (found == lists_->end()) return;

@@ -60,8 +60,7 @@ Program* make_program(std::vector<ModuleGeneric*>* modules) {
 }
 
 Expression* make_world_query(Value* path, Expression* expression) {
-    Fact* literal = registered(new Fact("BEL", take_path(path), expression, true, false), FACT);
-    Expression* term = term_of(literal);
+    Expression* term = term_of(make_path_literal(path, expression, true));
     term->set_module("BEL");
     return term;
 }
@@ -96,7 +95,14 @@ Rule* make_rule(Fact* head, std::vector<std::vector<Fact*>*>* body) {
     return registered(new Rule(head, body), RULE);
 }
 
-Rule* make_bodiless_rule(Fact* head) { return make_rule(head, start_body(always_true_literal())); }
+Rule* make_bodiless_rule(Fact* head) {
+    // The body's lists are registered before the literal they hold, as for any other body.
+    auto* body = new_list<std::vector<Fact*>*>(FACT_VECTOR_VECTOR);
+    auto* disjunct = new_list<Fact*>(FACT_VECTOR);
+    body->push_back(disjunct);
+    disjunct->push_back(always_true_literal());
+    return make_rule(head, body);
+}
 
 Fact* make_literal(const std::string& module, Value* relation, std::vector<Value*>* arguments,
                    bool positive) {
@@ -130,11 +136,18 @@ Fact* with_set(Fact* literal, std::vector<Value*>* set) {
 Fact* make_world_literal(Value* path, Value* relation, std::vector<Value*>* arguments,
                          bool positive) {
     Expression* inner = term_of(make_literal("", relation, arguments, true));
-    return make_belief_literal(take_path(path), inner, positive);
+    return make_path_literal(path, inner, positive);
 }
 
 Fact* make_belief_literal(const std::string& world, Expression* expression, bool positive) {
     return registered(new Fact("BEL", world, expression, positive, !positive), FACT);
+}
+
+Fact* make_path_literal(Value* path, Expression* expression, bool positive) {
+    // The literal that takes the path's text is registered before the path is withdrawn.
+    Fact* literal = make_belief_literal(text_of(path), expression, positive);
+    take_path(path);
+    return literal;
 }
 
 Fact* negated(Fact* literal) {

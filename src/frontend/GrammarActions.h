@@ -98,8 +98,11 @@ Fact* with_set(Fact* literal, std::vector<Value*>* set);
 // relation_in_rule: [NOT] ( as_expression ) . ID ( arguments )
 Fact* make_world_literal(Value* path, Value* relation, std::vector<Value*>* arguments,
                          bool positive);
-// relation_in_rule: [NOT] ID . ( expression ) and [NOT] ( as_expression ) . ( expression )
+// relation_in_rule: [NOT] ID . ( expression )
 Fact* make_belief_literal(const std::string& world, Expression* expression, bool positive);
+// relation_in_rule: [NOT] ( as_expression ) . ( expression ), and the belief literal of every
+// other form named by a path: registered first, then the path is withdrawn and destroyed
+Fact* make_path_literal(Value* path, Expression* expression, bool positive);
 // relation_in_rule: NOT bel
 Fact* negated(Fact* literal);
 // bel: Bel [ as_expression ] ( expression )

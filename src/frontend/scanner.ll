@@ -149,7 +149,7 @@ DATE        [0-3]{DIGIT}-[01]{DIGIT}-[12]{DIGIT}{3}
                         return Token::LOGIC;
                     }
 
-\"                  { strbuf = "\""; BEGIN(IN_STRING); }
+\"                  { strbuf.assign(1, '"'); BEGIN(IN_STRING); }
 <IN_STRING>\"       {
                         strbuf += '"';
                         BEGIN(INITIAL);

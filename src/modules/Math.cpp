@@ -81,8 +81,9 @@ logic_type truth(bool condition) {
 // Every test is made on its own; with the relations of this module at most one applies. Numbers
 // are read as doubles (integers included) and compared with c exactly, without tolerance, so
 // sumR(0.1, 0.2, 0.3) is false. A test reads only the arguments it needs, and an argument that
-// is not a number (an unbound variable reaches here as the unknown truth constant) raises the
-// numeric-read exception of Value. A test whose arguments are missing is not made.
+// is not a number raises the numeric-read exception of Value: a variable that no binding reached
+// is still a variable here, so the message names the type "variable". A test whose arguments are
+// missing is not made.
 logic_type Math::runPlugin(const std::string& name, const std::vector<Value*>& arguments) {
     const std::size_t count = arguments.size();
     auto number = [&arguments](std::size_t i) { return arguments[i]->get_value_numeric(); };

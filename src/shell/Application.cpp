@@ -164,10 +164,12 @@ void Application::process_debug(const std::string& text, bool flag) {
 
 namespace {
 
-std::string listing(const char* heading, const std::vector<ModuleGeneric*>& modules) {
+// A heading and one line per module; the module listing leaves out the BEL module.
+std::string listing(const char* heading, const std::vector<ModuleGeneric*>& modules,
+                    bool hide_bel) {
     std::string text = std::string(heading) + "\n" + RULE_LINE;
     for (const ModuleGeneric* module : modules) {
-        if (module->get_name() != "BEL") text += "- " + module->get_name() + "\n";
+        if (!hide_bel || module->get_name() != "BEL") text += "- " + module->get_name() + "\n";
     }
     return text;
 }
@@ -181,12 +183,12 @@ ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std:
 
 }  // namespace
 
-void Application::process_modules() { output_->print(listing("List of available modules:", *modules_)); }
+void Application::process_modules() { output_->print(listing("List of available modules:", *modules_, true)); }
 
-void Application::process_actions() { output_->print(listing("List of available actions:", *actions_)); }
+void Application::process_actions() { output_->print(listing("List of available actions:", *actions_, false)); }
 
 void Application::process_problems() {
-    output_->print(listing("List of available problems:", *problems_));
+    output_->print(listing("List of available problems:", *problems_, false));
 }
 
 void Application::process_print(ModuleGeneric* module) { output_->print(module->print()); }

@@ -149,11 +149,11 @@ void Application::reason_in_order(Program* program) {
         } catch (Exception*) {
             // The modules that reasoned stay loaded; the failing one, the rest and the
             // program's actions and problems are freed.
-            for (std::size_t j = i; j < order.size(); ++j) delete order[j];
             for (ModuleGeneric* other : *program->get_modules()) {
                 const int type = other->get_module_type();
                 if (type == MODULE_ACTION_T || type == MODULE_PROBLEM_T) delete other;
             }
+            for (std::size_t j = i; j < order.size(); ++j) delete order[j];
             release_program_shell(program);
             throw;
         }

@@ -213,6 +213,36 @@ TEST_F(RegistryTraces, SuccessTracesOnlyAdditionsAndRemovals) {
     EXPECT_NE(traces.find("Removing type VALUE\n"), std::string::npos);
 }
 
+// Within one action, what is registered and withdrawn, in order, shows in the traces.
+TEST_F(RegistryTraces, OrderWithinOneAction) {
+    const std::string module_head = "module m: relations: p(t). q(t). rules: ";
+    const std::pair<std::string, std::string> cases[] = {
+        // A bodiless rule: outer list, disjunct, value list, value, literal, rule.
+        {module_head + "p(X). end.",
+         "Adding type FACT_VECTOR_VECTOR\nAdding type FACT_VECTOR\nAdding type VALUE_VECTOR\n"
+         "Adding type VALUE\nAdding type FACT\nAdding type RULE\n"},
+        // A literal asked in a world: inner literal and term, the belief literal, then the path
+        // is withdrawn.
+        {module_head + "p(X) :- (w).q(X). end.",
+         "Adding type FACT\nAdding type EXPRESSION\nAdding type FACT\nRemoving type VALUE\n"},
+        {module_head + "p(X) :- !(w).q(X). end.",
+         "Adding type FACT\nAdding type EXPRESSION\nAdding type FACT\nRemoving type VALUE\n"},
+        {module_head + "p(X) :- (w).(q(X)). end.",
+         "Adding type FACT\nAdding type EXPRESSION\nAdding type FACT\nRemoving type VALUE\n"},
+        // Bel[...]: the path is withdrawn before its literal is registered.
+        {module_head + "p(X) :- Bel[w](q(X)). end.",
+         "Adding type FACT\nAdding type EXPRESSION\nRemoving type VALUE\nAdding type FACT\n"},
+    };
+    for (const auto& [text, block] : cases) {
+        EXPECT_NE(traces_of(text).find(block), std::string::npos) << text;
+    }
+    // A query asked in a world: the fact, then the path withdrawn, then the term over the fact.
+    const std::string query = traces_of("(w1 as w2).m.p(X).");
+    const std::string tail = "Adding type FACT\nRemoving type VALUE\nAdding type EXPRESSION\n";
+    ASSERT_GE(query.size(), tail.size());
+    EXPECT_EQ(query.substr(query.size() - tail.size()), tail) << query;
+}
+
 TEST_F(RegistryTraces, FailureDeletesEachObjectOnceByTag) {
     const std::string traces = traces_of("module m: relations: p(t). facts: p(a). q(b) end.");
     std::map<std::string, int> added;

@@ -209,7 +209,7 @@ TEST_F(MathTest, NonNumericArgumentsRaiseTheValueMessages) {
               "Trying to get numeric value from nonnumeric variable(logic)\n");
     EXPECT_EQ(thrown_message([&] { run("logic_value", {T("a")}); }),
               "trying to get integer value from noninteger variable(literal)\n");
-    // The unknown truth constant that stands in for an unbound variable is no number either.
+    // The unknown truth constant, which fills rows where a variable has no value, is no number.
     std::vector<Value*> unbound{Result::dummy_plug(), Result::dummy_plug()};
     EXPECT_EQ(thrown_message([&] { math.runPlugin("geR", unbound); }),
               "Trying to get numeric value from nonnumeric variable(logic)\n");
