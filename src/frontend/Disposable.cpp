@@ -19,13 +19,32 @@
 namespace Morvel {
 
 const char* const Disposable::names[26] = {
-    "PROGRAM",          "MODULE_LOCAL_VECTOR",     "MODULE_LOCAL",      "MODULE_GROUP",
-    "MEMBERS_VECTOR",   "DOMAIN_VECTOR",           "DOMAIN_suf",        "RELATION_VECTOR",
-    "RELATION",         "RULE_VECTOR",             "RULE",              "FACT_VECTOR",
-    "FACT",             "FACT_VECTOR_VECTOR",      "VALUE_VECTOR",      "VALUE",
-    "MODULE_BELIEF",    "MODULE_ACTION",           "MODULE_PROBLEM",    "CONSTRAINTS",
-    "CONSTRAINT_ENTRY", "QUANTIFIER_ENTRY",        "QUANTIFIERS_VECTOR", "CONSTRAINT_ENTRY_VECTOR",
-    "EXPRESSION_VECTOR", "EXPRESSION",
+    "PROGRAM",
+    "MODULE_LOCAL_VECTOR",
+    "MODULE_LOCAL",
+    "MODULE_GROUP",
+    "MEMBERS_VECTOR",
+    "DOMAIN_VECTOR",
+    "DOMAIN_suf",
+    "RELATION_VECTOR",
+    "RELATION",
+    "RULE_VECTOR",
+    "RULE",
+    "FACT_VECTOR",
+    "FACT",
+    "FACT_VECTOR_VECTOR",
+    "VALUE_VECTOR",
+    "VALUE",
+    "MODULE_BELIEF",
+    "MODULE_ACTION",
+    "MODULE_PROBLEM",
+    "CONSTRAINTS",
+    "CONSTRAINT_ENTRY",
+    "QUANTIFIER_ENTRY",
+    "QUANTIFIERS_VECTOR",
+    "CONSTRAINT_ENTRY_VECTOR",
+    "EXPRESSION_VECTOR",
+    "EXPRESSION",
 };
 
 bool Disposable::errorMode = false;
@@ -33,46 +52,89 @@ Disposable* toDeleteAll = nullptr;
 
 namespace {
 
-bool tracing() { return is_debug_enabled(DEBUG_DISPOSABLE); }
+bool tracing() {
+    return is_debug_enabled(DEBUG_DISPOSABLE);
+}
 
-const char* tag_name(int tag) { return tag >= PROGRAM && tag <= EXPRESSION ? Disposable::names[tag] : "?"; }
+const char* tag_name(int tag) {
+    return tag >= PROGRAM && tag <= EXPRESSION ? Disposable::names[tag] : "?";
+}
 
 // Destroys one registered object as its tag says; false for a tag outside the table.
 bool destroy(void* object, int tag) {
     switch (tag) {
-        case PROGRAM: delete static_cast<Program*>(object); return true;
-        case MODULE_LOCAL_VECTOR: delete static_cast<std::vector<ModuleGeneric*>*>(object); return true;
+        case PROGRAM:
+            delete static_cast<Program*>(object);
+            return true;
+        case MODULE_LOCAL_VECTOR:
+            delete static_cast<std::vector<ModuleGeneric*>*>(object);
+            return true;
         case MODULE_LOCAL:
         case MODULE_GROUP:
         case MODULE_BELIEF:
         case MODULE_ACTION:
-        case MODULE_PROBLEM: delete static_cast<ModuleGeneric*>(object); return true;
-        case MEMBERS_VECTOR: delete static_cast<std::vector<std::string>*>(object); return true;
-        case DOMAIN_VECTOR: delete static_cast<std::vector<Domain*>*>(object); return true;
-        case DOMAIN_suf: delete static_cast<Domain*>(object); return true;
-        case RELATION_VECTOR: delete static_cast<std::vector<Relation*>*>(object); return true;
-        case RELATION: delete static_cast<Relation*>(object); return true;
-        case RULE_VECTOR: delete static_cast<std::vector<Rule*>*>(object); return true;
-        case RULE: delete static_cast<Rule*>(object); return true;
-        case FACT_VECTOR: delete static_cast<std::vector<Fact*>*>(object); return true;
-        case FACT: delete static_cast<Fact*>(object); return true;
+        case MODULE_PROBLEM:
+            delete static_cast<ModuleGeneric*>(object);
+            return true;
+        case MEMBERS_VECTOR:
+            delete static_cast<std::vector<std::string>*>(object);
+            return true;
+        case DOMAIN_VECTOR:
+            delete static_cast<std::vector<Domain*>*>(object);
+            return true;
+        case DOMAIN_suf:
+            delete static_cast<Domain*>(object);
+            return true;
+        case RELATION_VECTOR:
+            delete static_cast<std::vector<Relation*>*>(object);
+            return true;
+        case RELATION:
+            delete static_cast<Relation*>(object);
+            return true;
+        case RULE_VECTOR:
+            delete static_cast<std::vector<Rule*>*>(object);
+            return true;
+        case RULE:
+            delete static_cast<Rule*>(object);
+            return true;
+        case FACT_VECTOR:
+            delete static_cast<std::vector<Fact*>*>(object);
+            return true;
+        case FACT:
+            delete static_cast<Fact*>(object);
+            return true;
         case FACT_VECTOR_VECTOR:
             delete static_cast<std::vector<std::vector<Fact*>*>*>(object);
             return true;
-        case VALUE_VECTOR: delete static_cast<std::vector<Value*>*>(object); return true;
-        case VALUE: delete static_cast<Value*>(object); return true;
-        case CONSTRAINTS: delete static_cast<Constraints*>(object); return true;
-        case CONSTRAINT_ENTRY: delete static_cast<ConstraintEntry*>(object); return true;
-        case QUANTIFIER_ENTRY: delete static_cast<QuantifierEntry*>(object); return true;
+        case VALUE_VECTOR:
+            delete static_cast<std::vector<Value*>*>(object);
+            return true;
+        case VALUE:
+            delete static_cast<Value*>(object);
+            return true;
+        case CONSTRAINTS:
+            delete static_cast<Constraints*>(object);
+            return true;
+        case CONSTRAINT_ENTRY:
+            delete static_cast<ConstraintEntry*>(object);
+            return true;
+        case QUANTIFIER_ENTRY:
+            delete static_cast<QuantifierEntry*>(object);
+            return true;
         case QUANTIFIERS_VECTOR:
             delete static_cast<std::vector<QuantifierEntry*>*>(object);
             return true;
         case CONSTRAINT_ENTRY_VECTOR:
             delete static_cast<std::vector<ConstraintEntry*>*>(object);
             return true;
-        case EXPRESSION_VECTOR: delete static_cast<std::vector<Expression*>*>(object); return true;
-        case EXPRESSION: delete static_cast<Expression*>(object); return true;
-        default: return false;
+        case EXPRESSION_VECTOR:
+            delete static_cast<std::vector<Expression*>*>(object);
+            return true;
+        case EXPRESSION:
+            delete static_cast<Expression*>(object);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -135,9 +197,13 @@ Disposable& current_registry() {
 
 }  // namespace
 
-void addToDelete(void* object, int tag) { current_registry().add(object, tag); }
+void addToDelete(void* object, int tag) {
+    current_registry().add(object, tag);
+}
 
-void removeFromDelete(void* object, int tag) { current_registry().remove(object, tag); }
+void removeFromDelete(void* object, int tag) {
+    current_registry().remove(object, tag);
+}
 
 void addUntaggedToDelete(void* object, void (*destroy_untagged)(void*)) {
     current_registry().add_untagged(object, destroy_untagged);

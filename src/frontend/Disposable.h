@@ -1,4 +1,5 @@
-// Disposable: the registry of every object a parse builds, so that a syntax error can free them all.
+// Disposable: the registry of every object a parse builds, so that a syntax error can free them
+// all.
 #pragma once
 
 #include <map>
@@ -39,7 +40,7 @@ enum disp_type {
 };
 
 class Disposable {
-public:
+  public:
     /// Trace names of the tags, indexed by tag.
     static const char* const names[26];
     /// True only while clear() runs: composite objects then free nothing but their own storage,
@@ -64,7 +65,7 @@ public:
     /// Withdraws an untagged object once something else owns it.
     void remove_untagged(void* object);
 
-private:
+  private:
     std::unique_ptr<std::map<int, std::unique_ptr<std::vector<void*>>>> lists_;
     std::vector<std::pair<void*, void (*)(void*)>> untagged_;
 };

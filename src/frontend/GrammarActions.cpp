@@ -19,9 +19,15 @@ namespace Morvel {
 namespace {
 
 // Untagged objects are freed by these after a syntax error.
-void destroy_condition(void* object) { delete static_cast<BooleanExpression*>(object); }
-void destroy_whens(void* object) { delete static_cast<std::vector<BooleanExpression*>*>(object); }
-void destroy_expression(void* object) { delete static_cast<Expression*>(object); }
+void destroy_condition(void* object) {
+    delete static_cast<BooleanExpression*>(object);
+}
+void destroy_whens(void* object) {
+    delete static_cast<std::vector<BooleanExpression*>*>(object);
+}
+void destroy_expression(void* object) {
+    delete static_cast<Expression*>(object);
+}
 
 // A term expression over a registered literal.
 Expression* term_of(Fact* literal) {
@@ -51,9 +57,13 @@ void set_line(parser_line& line, int kind, const std::string& text, bool flag) {
     line.program = nullptr;
 }
 
-std::string text_of(const Value* token) { return token->get_value_string(); }
+std::string text_of(const Value* token) {
+    return token->get_value_string();
+}
 
-Value* copy_value(const Value* token) { return registered(new Value(token), VALUE); }
+Value* copy_value(const Value* token) {
+    return registered(new Value(token), VALUE);
+}
 
 Program* make_program(std::vector<ModuleGeneric*>* modules) {
     return registered(new Program(modules), PROGRAM);
@@ -68,9 +78,8 @@ Expression* make_world_query(Value* path, Expression* expression) {
 ModuleGeneric* make_local_module(Value* name, Constraints* constraints,
                                  std::vector<Domain*>* domains, std::vector<Relation*>* relations,
                                  std::vector<Rule*>* rules, std::vector<Fact*>* facts) {
-    return registered(
-        new ModuleLocal(text_of(name), constraints, domains, relations, rules, facts),
-        MODULE_LOCAL);
+    return registered(new ModuleLocal(text_of(name), constraints, domains, relations, rules, facts),
+                      MODULE_LOCAL);
 }
 
 Constraints* make_constraints(std::vector<Expression*>* hard, std::vector<Expression*>* soft) {
@@ -81,7 +90,9 @@ Domain* make_domain(const std::string& name, int type) {
     return registered(new Domain(name, static_cast<variable_type>(type)), DOMAIN_suf);
 }
 
-Domain* make_domain_reference(Value* name) { return make_domain(text_of(name), INVALID); }
+Domain* make_domain_reference(Value* name) {
+    return make_domain(text_of(name), INVALID);
+}
 
 Domain* make_type_domain(int type) {
     return registered(new Domain(static_cast<variable_type>(type)), DOMAIN_suf);
@@ -161,7 +172,9 @@ Fact* make_bel_literal(const std::string& path, Expression* expression) {
     return literal;
 }
 
-Value* make_path(Value* world) { return registered(new Value(text_of(world)), VALUE); }
+Value* make_path(Value* world) {
+    return registered(new Value(text_of(world)), VALUE);
+}
 
 Value* join_paths(Value* left, Value* right) {
     const std::string left_text = take_path(left);
@@ -216,11 +229,10 @@ Expression* make_binary(expression_type type, Expression* left, Expression* righ
 }
 
 ModuleGeneric* make_group(Value* name, std::vector<Domain*>* domains,
-                          std::vector<Relation*>* relations,
-                          std::vector<BooleanExpression*>* whens,
+                          std::vector<Relation*>* relations, std::vector<BooleanExpression*>* whens,
                           std::vector<std::string>* members) {
-    auto* group = registered(new ModuleGroup(text_of(name), domains, relations, members),
-                             MODULE_GROUP);
+    auto* group =
+        registered(new ModuleGroup(text_of(name), domains, relations, members), MODULE_GROUP);
     // The group owns its conditions from here on, even while a failed parse is freed.
     group->add_whens((*whens)[1], (*whens)[2], (*whens)[0]);
     for (BooleanExpression* condition : *whens) removeUntaggedFromDelete(condition);
@@ -276,7 +288,9 @@ ModuleGeneric* make_action(Value* name, std::vector<Value*>* parameters, Express
         MODULE_ACTION);
 }
 
-Expression* make_default_precondition() { return term_of(always_true_literal()); }
+Expression* make_default_precondition() {
+    return term_of(always_true_literal());
+}
 
 Expression* make_composition(expression_type type, Expression* left, Expression* right) {
     // Compositions carry no tag. Each stays listed for a failed parse even once a parent or the

@@ -133,8 +133,7 @@ Expression* make_binary(expression_type type, Expression* left, Expression* righ
 
 // group: GROUP ID : domains relations when_info members END .
 ModuleGeneric* make_group(Value* name, std::vector<Domain*>* domains,
-                          std::vector<Relation*>* relations,
-                          std::vector<BooleanExpression*>* whens,
+                          std::vector<Relation*>* relations, std::vector<BooleanExpression*>* whens,
                           std::vector<std::string>* members);
 // when_info: inconsitent_when true_when false_when
 std::vector<BooleanExpression*>* make_whens(BooleanExpression* inconsistent_when,
@@ -150,8 +149,7 @@ std::vector<std::string>* add_name(std::vector<std::string>* list, Value* name);
 std::vector<std::string>* add_name(std::vector<std::string>* list, const std::string& name);
 
 // belief: BELIEFS ID : constraints worlds END .
-ModuleGeneric* make_belief(Value* name, Constraints* constraints,
-                           std::vector<std::string>* worlds);
+ModuleGeneric* make_belief(Value* name, Constraints* constraints, std::vector<std::string>* worlds);
 
 // action: ACTION ID ( arguments ) : preconditions (to_add to_remove | composite) END .
 ModuleGeneric* make_action(Value* name, std::vector<Value*>* parameters, Expression* precondition,

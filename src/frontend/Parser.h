@@ -15,7 +15,7 @@ class Output;
 class Scanner;
 
 class Parser {
-public:
+  public:
     /// The output's error stream receives syntax errors (borrowed). Streams may be null, in which
     /// case init must be called before parse.
     Parser(Output* output, std::istream* input, std::ostream* output_stream);
@@ -29,7 +29,7 @@ public:
     /// which has been printed and whose partly built objects have been freed.
     std::unique_ptr<parser_line> parse();
 
-private:
+  private:
     parser_line line_;
     Output* output_;  // borrowed
     std::unique_ptr<Scanner> scanner_;

@@ -30,7 +30,7 @@ enum line_kind {
 /// takes the program or the expression out of it.
 struct parser_line {
     int kind = 0;
-    std::string text;  // the identifier of PRINT/EXECUTE, the quoted string of IMPORT/DEBUG
+    std::string text;   // the identifier of PRINT/EXECUTE, the quoted string of IMPORT/DEBUG
     bool flag = false;  // DEBUG: enable
     std::vector<std::string> items;
     Fact* fact = nullptr;              // never filled

@@ -29,7 +29,8 @@ void complete_local_module(ModuleLocal* module) {
     const std::string name = module->get_name();
     for (Relation* relation : *module->get_relations()) {
         for (Domain* domain : *relation->get_params()) {
-            domain->set_type(static_cast<variable_type>(module->get_domain_type(domain->get_name())));
+            domain->set_type(
+                static_cast<variable_type>(module->get_domain_type(domain->get_name())));
         }
         relation->set_module(name);
     }
@@ -58,12 +59,15 @@ Program::Program(std::vector<ModuleGeneric*>* modules) : modules_(modules) {
 void Program::add_module_to_internal_facts(Expression* expression, const std::string& module) {
     if (expression == nullptr) return;
     switch (expression->get_type()) {
-        case NEGATION_EXPR: add_module_to_internal_facts(expression->get_left_expression(), module); break;
+        case NEGATION_EXPR:
+            add_module_to_internal_facts(expression->get_left_expression(), module);
+            break;
         case QUANTIFIED_EXPR:
             add_module_to_internal_facts(expression->get_quantified_entry()->get_body(), module);
             break;
         case TERM_EXPR:
-            if (expression->get_term()->get_module().empty()) expression->get_term()->set_module(module);
+            if (expression->get_term()->get_module().empty())
+                expression->get_term()->set_module(module);
             break;
         case AND_EXPR:
         case OR_EXPR:
@@ -71,7 +75,8 @@ void Program::add_module_to_internal_facts(Expression* expression, const std::st
             add_module_to_internal_facts(expression->get_left_expression(), module);
             add_module_to_internal_facts(expression->get_right_expression(), module);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

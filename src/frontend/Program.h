@@ -10,7 +10,7 @@ class Expression;
 class ModuleGeneric;
 
 class Program {
-public:
+  public:
     /// Completes module names: literals without a module get the name of the module they are in,
     /// and relation parameters get the types of the module's domains. Borrows the list.
     explicit Program(std::vector<ModuleGeneric*>* modules);
@@ -24,8 +24,8 @@ public:
     /// Gives every literal of the expression that names no module the given name.
     static void add_module_to_internal_facts(Expression* expression, const std::string& module);
 
-private:
-    std::vector<ModuleGeneric*>* modules_;  // borrowed
+  private:
+    std::vector<ModuleGeneric*>* modules_;          // borrowed
     std::vector<ModuleGeneric*>* order_ = nullptr;  // borrowed
 };
 

@@ -24,13 +24,13 @@ extern std::vector<std::unique_ptr<Value>> toDelete;
 extern std::string strbuf;
 
 class Scanner : public yyFlexLexer {
-public:
+  public:
     Scanner(std::istream* in, std::ostream* out);
 
     /// The next token's code (0 at end of input); fills its Value and location.
     int yylex(LineParser::semantic_type* value, LineParser::location_type* location);
 
-private:
+  private:
     // Records the location of the text just matched and advances the column.
     void record_location(LineParser::location_type* location);
     // Makes a token Value owned by toDelete and returns it (borrowed).

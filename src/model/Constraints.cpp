@@ -46,4 +46,20 @@ Constraints::~Constraints() {
     delete_expressions(soft_);
 }
 
+std::string Constraints::print_section() const {
+    const bool has_hard = hard_ != nullptr && !hard_->empty();
+    const bool has_soft = soft_ != nullptr && !soft_->empty();
+    std::string text;
+    if (has_hard || has_soft) text += "constraints:\n";
+    if (has_hard) {
+        text += "\thard:\n";
+        print_constraints(text, hard_);
+    }
+    if (has_soft) {
+        text += "\tsoft:\n";
+        print_constraints(text, soft_);
+    }
+    return text;
+}
+
 }  // namespace Morvel

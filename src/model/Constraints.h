@@ -58,6 +58,10 @@ class Constraints {
     std::vector<Expression*>* get_hard_constraints() const { return hard_; }
     std::vector<Expression*>* get_soft_constraints() const { return soft_; }
 
+    /// The constraints section of a module's printed form: "constraints:" with a "\thard:" and
+    /// a "\tsoft:" part for the lists that are not empty; nothing when both are empty.
+    std::string print_section() const;
+
   private:
     std::vector<Expression*>* hard_;
     std::vector<Expression*>* soft_;

@@ -9,8 +9,8 @@
 namespace Morvel {
 
 std::string variable_type2string(int type) {
-    static const char* const names[] = {"",     "type",    "variable", "literal",   "string", "integer",
-                                        "real", "date",    "date_time", "logic",    "invalid"};
+    static const char* const names[] = {"",     "type", "variable",  "literal", "string", "integer",
+                                        "real", "date", "date_time", "logic",   "invalid"};
     if (type < 0 || type > INVALID) return "";
     return names[type];
 }
@@ -26,7 +26,9 @@ variable_type string2variable_type(const std::string& name) {
     return INVALID;
 }
 
-Value::Value(const std::string& text) { set_value(text); }
+Value::Value(const std::string& text) {
+    set_value(text);
+}
 
 Value::Value(std::int32_t value, variable_type type) : int_value_(value), type_(INTEGER) {
     set_type(type);
@@ -95,7 +97,8 @@ std::string Value::get_value_string() const {
         case LITERAL:
         case STRING:
         case DATE:
-        case DATE_TIME: return text_;
+        case DATE_TIME:
+            return text_;
         default:
             throw new Exception("trying to get character value from noncharacter variable(" +
                                 variable_type2string(type_) + ")\n");
@@ -121,7 +124,9 @@ bool Value::operator==(const Value& other) const {
     return get_value_string() == other.get_value_string();
 }
 
-bool Value::operator!=(const Value& other) const { return !(*this == other); }
+bool Value::operator!=(const Value& other) const {
+    return !(*this == other);
+}
 
 bool Value::operator<(const Value& other) const {
     if (type_ != other.type_) return type_ < other.type_;
@@ -137,15 +142,19 @@ std::string Value::print(bool with_type) const {
         case LITERAL:
         case STRING:
         case DATE:
-        case DATE_TIME: return text_ + suffix;
-        case INTEGER: return std::to_string(int_value_) + suffix;
+        case DATE_TIME:
+            return text_ + suffix;
+        case INTEGER:
+            return std::to_string(int_value_) + suffix;
         case REAL: {
             std::ostringstream out;
             out << real_value_;
             return out.str() + suffix;
         }
-        case LOGIC: return Logic::get_logic_name(int_value_) + suffix;
-        default: return "";
+        case LOGIC:
+            return Logic::get_logic_name(int_value_) + suffix;
+        default:
+            return "";
     }
 }
 

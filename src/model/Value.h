@@ -27,7 +27,7 @@ std::string variable_type2string(int type);
 variable_type string2variable_type(const std::string& name);
 
 class Value {
-public:
+  public:
     /// Classifies the text: truth-value words, then by first character and length.
     explicit Value(const std::string& text);
     /// An integer, or with type LOGIC a truth-value constant holding a logic_type code.
@@ -62,7 +62,7 @@ public:
     /// The printed form; with_type appends the type suffix, as in "7 (integer)".
     std::string print(bool with_type) const;
 
-private:
+  private:
     std::string text_;
     double real_value_ = 0.0;
     std::int32_t int_value_ = 0;

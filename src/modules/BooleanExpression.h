@@ -25,7 +25,7 @@ struct bool_elem {
 };
 
 class BooleanExpression {
-public:
+  public:
     BooleanExpression() = default;
     BooleanExpression(const BooleanExpression&) = default;
 
@@ -36,7 +36,7 @@ public:
     }
     const std::vector<bool_elem>& get_elements() const { return elements_; }
 
-private:
+  private:
     std::vector<bool_elem> elements_;
 };
 

@@ -12,7 +12,7 @@ namespace Morvel {
 class Value;
 
 class Math : public ModuleInternal {
-public:
+  public:
     explicit Math(VariableSpace* variable_space);
 
     void reason() override {}

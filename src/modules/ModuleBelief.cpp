@@ -30,19 +30,7 @@ ModuleBelief::~ModuleBelief() {
 
 std::string ModuleBelief::print() {
     std::string text = "belief " + name_ + ":\n";
-    auto* hard = constraints_->get_hard_constraints();
-    auto* soft = constraints_->get_soft_constraints();
-    const bool has_hard = hard != nullptr && !hard->empty();
-    const bool has_soft = soft != nullptr && !soft->empty();
-    if (has_hard || has_soft) text += "constraints:\n";
-    if (has_hard) {
-        text += "\thard:\n";
-        print_constraints(text, hard);
-    }
-    if (has_soft) {
-        text += "\tsoft:\n";
-        print_constraints(text, soft);
-    }
+    text += constraints_->print_section();
     if (!members_->empty()) text += "members:\n";
     for (const std::string& member : *members_) {
         if (member != "BEL") text += "\t" + member + "\n";

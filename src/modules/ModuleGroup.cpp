@@ -50,6 +50,8 @@ std::string ModuleGroup::print() {
     return text + "\n";
 }
 
-Result ModuleGroup::ask_for_result(Fact*) { return Result(); }
+Result ModuleGroup::ask_for_result(Fact*) {
+    return Result();
+}
 
 }  // namespace Morvel

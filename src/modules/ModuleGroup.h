@@ -11,7 +11,7 @@
 namespace Morvel {
 
 class ModuleGroup : public ModuleGeneric {
-public:
+  public:
     /// Takes ownership of the three lists; appends the seven built-in domains.
     ModuleGroup(std::string name, std::vector<Domain*>* domains, std::vector<Relation*>* relations,
                 std::vector<std::string>* members);
@@ -31,8 +31,8 @@ public:
     std::vector<Domain*>* get_domains() override { return domains_; }
     std::vector<std::string>* get_members() { return members_; }
 
-private:
-    std::vector<Domain*>* domains_;      // owned, with the domains
+  private:
+    std::vector<Domain*>* domains_;  // owned, with the domains
     std::vector<std::unique_ptr<Domain>> builtin_domains_;
     std::vector<Relation*>* relations_;  // owned, with the relations
     std::vector<std::string>* members_;  // owned

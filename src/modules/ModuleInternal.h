@@ -13,7 +13,7 @@ class VariableSpace;
 
 /// Shared state of computed modules: a borrowed variable space, owned relations and a name.
 class ModuleComputed : public ModuleGeneric {
-public:
+  public:
     explicit ModuleComputed(VariableSpace* variable_space);
     ~ModuleComputed() override;
 
@@ -23,15 +23,15 @@ public:
     std::string print() override;
     std::vector<Relation*>* get_relations() override { return &relations_; }
 
-protected:
-    VariableSpace* variable_space_;  // borrowed
+  protected:
+    VariableSpace* variable_space_;     // borrowed
     std::vector<Relation*> relations_;  // owned relations
     std::string name_;
 };
 
 /// A module whose answers are computed inside the interpreter.
 class ModuleInternal : public ModuleComputed {
-public:
+  public:
     using ModuleComputed::ModuleComputed;
     int get_module_type() const override { return MODULE_INTERNAL_T; }
     virtual void generate_facts() {}
@@ -39,7 +39,7 @@ public:
 
 /// A module whose answers are computed by programs outside the interpreter.
 class ModuleExternal : public ModuleComputed {
-public:
+  public:
     using ModuleComputed::ModuleComputed;
     int get_module_type() const override { return MODULE_EXTERNAL_T; }
 };

@@ -5,8 +5,12 @@
 
 namespace Morvel {
 
-Plugin::Plugin(VariableSpace* variable_space) : ModuleExternal(variable_space) { name_ = "plugin"; }
+Plugin::Plugin(VariableSpace* variable_space) : ModuleExternal(variable_space) {
+    name_ = "plugin";
+}
 
-Result Plugin::ask_for_result(Fact*) { return Result(); }
+Result Plugin::ask_for_result(Fact*) {
+    return Result();
+}
 
 }  // namespace Morvel

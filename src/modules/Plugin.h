@@ -6,7 +6,7 @@
 namespace Morvel {
 
 class Plugin : public ModuleExternal {
-public:
+  public:
     explicit Plugin(VariableSpace* variable_space);
 
     void reason() override {}

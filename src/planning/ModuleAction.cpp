@@ -52,6 +52,8 @@ std::string ModuleAction::print() {
     return text;
 }
 
-Result ModuleAction::ask_for_result(Fact*) { return Result(); }
+Result ModuleAction::ask_for_result(Fact*) {
+    return Result();
+}
 
 }  // namespace Morvel

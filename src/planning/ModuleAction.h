@@ -11,7 +11,7 @@ namespace Morvel {
 class Value;
 
 class ModuleAction : public ModuleGeneric {
-public:
+  public:
     /// Takes ownership of everything it is given; the rule lists are null for a composite action
     /// and the composite expression is null for a simple one.
     ModuleAction(std::string name, std::vector<Value*>* arguments, Expression* preconditions,
@@ -33,14 +33,14 @@ public:
     std::vector<Rule*>* get_add_rules() const { return add_rules_; }
     std::vector<Rule*>* get_remove_rules() const { return remove_rules_; }
 
-private:
-    std::vector<Value*>* arguments_;     // owned, with the values
-    Expression* preconditions_;          // owned
-    std::vector<Rule*>* add_rules_;      // owned, with the rules; null when composite
-    std::vector<Rule*>* remove_rules_;   // owned, with the rules; null when composite
+  private:
+    std::vector<Value*>* arguments_;    // owned, with the values
+    Expression* preconditions_;         // owned
+    std::vector<Rule*>* add_rules_;     // owned, with the rules; null when composite
+    std::vector<Rule*>* remove_rules_;  // owned, with the rules; null when composite
     std::string name_;
     std::vector<ModuleGeneric*>* modules_ = nullptr;  // borrowed
-    Expression* composite_;              // owned; null when simple
+    Expression* composite_;                           // owned; null when simple
 };
 
 }  // namespace Morvel

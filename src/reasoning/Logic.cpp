@@ -8,10 +8,14 @@ namespace {
 // Position in the truth order false < unknown < inconsistent < true.
 int truth_rank(logic_type a) {
     switch (a) {
-        case FALSE: return 0;
-        case UNKNOWN: return 1;
-        case INCONSISTENT: return 2;
-        case TRUE: return 3;
+        case FALSE:
+            return 0;
+        case UNKNOWN:
+            return 1;
+        case INCONSISTENT:
+            return 2;
+        case TRUE:
+            return 3;
     }
     return 1;
 }
@@ -20,11 +24,16 @@ int truth_rank(logic_type a) {
 
 std::string Logic::get_logic_name(int value) {
     switch (value) {
-        case TRUE: return "true";
-        case FALSE: return "false";
-        case UNKNOWN: return "unknown";
-        case INCONSISTENT: return "inconsistent";
-        default: return "invalid";
+        case TRUE:
+            return "true";
+        case FALSE:
+            return "false";
+        case UNKNOWN:
+            return "unknown";
+        case INCONSISTENT:
+            return "inconsistent";
+        default:
+            return "invalid";
     }
 }
 
@@ -34,11 +43,17 @@ logic_type Logic::NOT(logic_type a) {
     return a;
 }
 
-logic_type Logic::AND(logic_type a, logic_type b) { return truth_rank(a) <= truth_rank(b) ? a : b; }
+logic_type Logic::AND(logic_type a, logic_type b) {
+    return truth_rank(a) <= truth_rank(b) ? a : b;
+}
 
-logic_type Logic::OR(logic_type a, logic_type b) { return truth_rank(a) >= truth_rank(b) ? a : b; }
+logic_type Logic::OR(logic_type a, logic_type b) {
+    return truth_rank(a) >= truth_rank(b) ? a : b;
+}
 
-logic_type Logic::IMPLICATION(logic_type a, logic_type b) { return OR(NOT(a), b); }
+logic_type Logic::IMPLICATION(logic_type a, logic_type b) {
+    return OR(NOT(a), b);
+}
 
 logic_type Logic::TUP(logic_type a, logic_type b) {
     if (a == TRUE || b == TRUE) return TRUE;

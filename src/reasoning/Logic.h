@@ -11,7 +11,7 @@ enum logic_type { TRUE = 1, FALSE = 2, UNKNOWN = 3, INCONSISTENT = 4 };
 enum operation_type { AND_OP = 0, OR_OP = 1, OR_RESULT_OP = 2, IMPLICATION_OP = 3 };
 
 class Logic {
-public:
+  public:
     /// "true", "false", "unknown", "inconsistent"; "invalid" for any other code.
     static std::string get_logic_name(int value);
 

@@ -16,19 +16,29 @@ ModuleGeneric::ModuleGeneric()
 
 ModuleGeneric::~ModuleGeneric() = default;
 
-Relation* ModuleGeneric::get_relation(const std::string&) { return nullptr; }
+Relation* ModuleGeneric::get_relation(const std::string&) {
+    return nullptr;
+}
 
-std::vector<Relation*>* ModuleGeneric::get_relations() { return nullptr; }
+std::vector<Relation*>* ModuleGeneric::get_relations() {
+    return nullptr;
+}
 
 void ModuleGeneric::reason_with_rules(std::vector<Rule*>*) {}
 
-std::vector<std::string> ModuleGeneric::get_references(Fact*) { return {}; }
+std::vector<std::string> ModuleGeneric::get_references(Fact*) {
+    return {};
+}
 
 void ModuleGeneric::set_modules(std::vector<ModuleGeneric*>*) {}
 
-Constraints* ModuleGeneric::get_constraints() { return nullptr; }
+Constraints* ModuleGeneric::get_constraints() {
+    return nullptr;
+}
 
-std::vector<Domain*>* ModuleGeneric::get_domains() { return nullptr; }
+std::vector<Domain*>* ModuleGeneric::get_domains() {
+    return nullptr;
+}
 
 bool ModuleGeneric::contains_domain(const Domain* domain) {
     std::vector<Domain*>* domains = get_domains();
@@ -56,18 +66,32 @@ bool ModuleGeneric::contains_relation(const Relation* relation) {
 
 void ModuleGeneric::set_disable_constraints(bool) {}
 
-bool ModuleGeneric::check_constraints_local(bool, bool) { return true; }
+bool ModuleGeneric::check_constraints_local(bool, bool) {
+    return true;
+}
 
-Database* ModuleGeneric::get_wsm_database() { return nullptr; }
+Database* ModuleGeneric::get_wsm_database() {
+    return nullptr;
+}
 
-Database* ModuleGeneric::get_add_database() { return add_database_; }
+Database* ModuleGeneric::get_add_database() {
+    return add_database_;
+}
 
-Database* ModuleGeneric::get_remove_database() { return remove_database_; }
+Database* ModuleGeneric::get_remove_database() {
+    return remove_database_;
+}
 
-void ModuleGeneric::set_add_database(Database* database) { add_database_ = database; }
+void ModuleGeneric::set_add_database(Database* database) {
+    add_database_ = database;
+}
 
-void ModuleGeneric::set_remove_database(Database* database) { remove_database_ = database; }
+void ModuleGeneric::set_remove_database(Database* database) {
+    remove_database_ = database;
+}
 
-bool ModuleGeneric::constraints_violated() { return false; }
+bool ModuleGeneric::constraints_violated() {
+    return false;
+}
 
 }  // namespace Morvel

@@ -30,7 +30,7 @@ enum module_type {
 };
 
 class ModuleGeneric {
-public:
+  public:
     ModuleGeneric();
     ModuleGeneric(const ModuleGeneric&) = delete;
     ModuleGeneric& operator=(const ModuleGeneric&) = delete;
@@ -64,7 +64,7 @@ public:
     virtual void set_remove_database(Database* database);
     virtual bool constraints_violated();
 
-private:
+  private:
     std::unique_ptr<Database> own_add_database_;
     std::unique_ptr<Database> own_remove_database_;
     Database* add_database_;     // borrowed: the module's own or one set by the planner

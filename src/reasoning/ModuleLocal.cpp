@@ -20,9 +20,9 @@
 
 namespace Morvel {
 
-ModuleLocal::ModuleLocal(std::string name, Constraints* constraints,
-                         std::vector<Domain*>* domains, std::vector<Relation*>* relations,
-                         std::vector<Rule*>* rules, std::vector<Fact*>* facts)
+ModuleLocal::ModuleLocal(std::string name, Constraints* constraints, std::vector<Domain*>* domains,
+                         std::vector<Relation*>* relations, std::vector<Rule*>* rules,
+                         std::vector<Fact*>* facts)
     : name_(std::move(name)),
       constraints_(constraints),
       domains_(domains),
@@ -67,29 +67,25 @@ int ModuleLocal::get_domain_type(const std::string& name) const {
     return INVALID;
 }
 
-void ModuleLocal::add_domain(Domain* domain) { domains_->push_back(domain); }
+void ModuleLocal::add_domain(Domain* domain) {
+    domains_->push_back(domain);
+}
 
-void ModuleLocal::add_relation(Relation* relation) { relations_->push_back(relation); }
+void ModuleLocal::add_relation(Relation* relation) {
+    relations_->push_back(relation);
+}
 
-void ModuleLocal::add_fact(Fact* fact) { facts_->push_back(fact); }
+void ModuleLocal::add_fact(Fact* fact) {
+    facts_->push_back(fact);
+}
 
-void ModuleLocal::add_rule(Rule* rule) { rules_->push_back(rule); }
+void ModuleLocal::add_rule(Rule* rule) {
+    rules_->push_back(rule);
+}
 
 std::string ModuleLocal::print() {
     std::string text = "module " + name_ + ":\n";
-    auto* hard = constraints_->get_hard_constraints();
-    auto* soft = constraints_->get_soft_constraints();
-    const bool has_hard = hard != nullptr && !hard->empty();
-    const bool has_soft = soft != nullptr && !soft->empty();
-    if (has_hard || has_soft) text += "constraints:\n";
-    if (has_hard) {
-        text += "\thard:\n";
-        print_constraints(text, hard);
-    }
-    if (has_soft) {
-        text += "\tsoft:\n";
-        print_constraints(text, soft);
-    }
+    text += constraints_->print_section();
     if (!relations_->empty()) text += "relations:\n";
     for (const Relation* relation : *relations_) text += "\t" + relation->print() + "\n";
     if (!facts_->empty()) text += "beginning facts:\n";

@@ -16,7 +16,7 @@ class Valuation;
 class Value;
 
 class ModuleLocal : public ModuleGeneric {
-public:
+  public:
     /// Takes ownership of the constraints and of the four lists with their elements; appends the
     /// seven built-in domains (integer, real, string, literal, date, date_time, logic).
     ModuleLocal(std::string name, Constraints* constraints, std::vector<Domain*>* domains,
@@ -84,7 +84,7 @@ public:
     bool add_to_variable_space(const std::string& module, const std::string& relation,
                                std::vector<Value*>& tuple);
 
-protected:
+  protected:
     // One pass over all rules in order, firing the rows of the target value; whether any rule
     // gained knowledge.
     bool apply_rules(logic_type target);
@@ -100,11 +100,11 @@ protected:
     const Relation* first_relation(const std::string& name) const;
 
     std::string name_;
-    Constraints* constraints_;            // owned
-    std::vector<Domain*>* domains_;       // owned, with the domains
-    std::vector<Relation*>* relations_;   // owned, with the relations
-    std::vector<Fact*>* facts_;           // owned, with the facts
-    std::vector<Rule*>* rules_;           // owned, with the rules
+    Constraints* constraints_;           // owned
+    std::vector<Domain*>* domains_;      // owned, with the domains
+    std::vector<Relation*>* relations_;  // owned, with the relations
+    std::vector<Fact*>* facts_;          // owned, with the facts
+    std::vector<Rule*>* rules_;          // owned, with the rules
     bool constraints_busy_ = false;
     std::vector<std::unique_ptr<Domain>> builtin_domains_;
     Database wsm_;

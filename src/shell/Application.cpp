@@ -106,22 +106,44 @@ int Application::parse_line() {
 
 int Application::dispatch(parser_line& line) {
     switch (line.kind) {
-        case LINE_PROGRAM: discard_program(line.program); return 1;
-        case LINE_PRINT: process_print(get_any(line.text)); return 1;
+        case LINE_PROGRAM:
+            discard_program(line.program);
+            return 1;
+        case LINE_PRINT:
+            process_print(get_any(line.text));
+            return 1;
         case LINE_IMPORT: {
             int status = process_import(line.text.substr(1, line.text.size() - 2));
             return status != 0 ? status : 1;
         }
-        case LINE_DEBUG: process_debug(line.text, line.flag); return 1;
-        case LINE_HELP: process_help(); return 1;
-        case LINE_QUERY: process_rule(line.expression); return 1;
-        case LINE_EXIT: return 0;
-        case LINE_MODULES: process_modules(); return 1;
-        case LINE_ACTIONS: process_actions(); return 1;
-        case LINE_PROBLEMS: process_problems(); return 1;
-        case LINE_CLEAR: process_clear(); return 1;
-        case LINE_EXECUTE: process_execute(get_problem(line.text)); return 1;
-        default: return 1;
+        case LINE_DEBUG:
+            process_debug(line.text, line.flag);
+            return 1;
+        case LINE_HELP:
+            process_help();
+            return 1;
+        case LINE_QUERY:
+            process_rule(line.expression);
+            return 1;
+        case LINE_EXIT:
+            return 0;
+        case LINE_MODULES:
+            process_modules();
+            return 1;
+        case LINE_ACTIONS:
+            process_actions();
+            return 1;
+        case LINE_PROBLEMS:
+            process_problems();
+            return 1;
+        case LINE_CLEAR:
+            process_clear();
+            return 1;
+        case LINE_EXECUTE:
+            process_execute(get_problem(line.text));
+            return 1;
+        default:
+            return 1;
     }
 }
 
@@ -147,7 +169,8 @@ void Application::process_debug(const std::string& text, bool flag) {
     if (text.empty()) {
         std::string listing = std::string("Debug switches:\n") + RULE_LINE;
         for (int i = 0; i < 8; ++i) {
-            listing += std::string(SWITCH_NAMES[i]) + ": " + (debug_[i] ? "enabled" : "disabled") + "\n";
+            listing +=
+                std::string(SWITCH_NAMES[i]) + ": " + (debug_[i] ? "enabled" : "disabled") + "\n";
         }
         output_->print(listing);
         return;
@@ -155,7 +178,8 @@ void Application::process_debug(const std::string& text, bool flag) {
     for (int i = 0; i < 8; ++i) {
         if (text == "\"" + std::string(SWITCH_NAMES[i]) + "\"") {
             debug_[i] = flag;
-            output_->print("Debugging for switch " + text + (flag ? " enabled!\n" : " disabled!\n"));
+            output_->print("Debugging for switch " + text +
+                           (flag ? " enabled!\n" : " disabled!\n"));
             return;
         }
     }
@@ -183,15 +207,21 @@ ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std:
 
 }  // namespace
 
-void Application::process_modules() { output_->print(listing("List of available modules:", *modules_, true)); }
+void Application::process_modules() {
+    output_->print(listing("List of available modules:", *modules_, true));
+}
 
-void Application::process_actions() { output_->print(listing("List of available actions:", *actions_, false)); }
+void Application::process_actions() {
+    output_->print(listing("List of available actions:", *actions_, false));
+}
 
 void Application::process_problems() {
     output_->print(listing("List of available problems:", *problems_, false));
 }
 
-void Application::process_print(ModuleGeneric* module) { output_->print(module->print()); }
+void Application::process_print(ModuleGeneric* module) {
+    output_->print(module->print());
+}
 
 void Application::process_execute(ModuleGeneric* module) {
     output_->print("Executing planning for problem " + module->get_name() + "...\n");

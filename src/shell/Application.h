@@ -37,7 +37,7 @@ bool is_debug_enabled(debug_switch which);
 extern const char* const PROJECT_ADDRESS;
 
 class Application {
-public:
+  public:
     /// Null streams mean standard input, output and error (all borrowed).
     Application(std::istream* input = nullptr, std::ostream* output = nullptr,
                 std::ostream* error = nullptr);
@@ -84,7 +84,7 @@ public:
     ModuleGeneric* get_problem(const std::string& name);
     ModuleGeneric* get_any(const std::string& name);
 
-private:
+  private:
     // Runs the command of one parsed line; returns what parse_line returns.
     int dispatch(struct parser_line& line);
     // Lets the modules of a checked program reason in order and appends them to the module list.
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<std::vector<ModuleGeneric*>> modules_;   // owns the modules in it
     std::unique_ptr<std::vector<ModuleGeneric*>> actions_;   // owns the modules in it
     std::unique_ptr<std::vector<ModuleGeneric*>> problems_;  // owns the modules in it
-    std::istream* input_;  // borrowed
+    std::istream* input_;                                    // borrowed
     std::unique_ptr<Output> output_;
     std::unique_ptr<Checker> checker_;
     std::unique_ptr<VariableSpace> variable_space_;

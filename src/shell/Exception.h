@@ -11,7 +11,7 @@ class Disposable;
 /// (if at all) and deletes it. A syntax error also carries the registry of the objects that the
 /// failed parse had built, so that the catcher can free them.
 class Exception {
-public:
+  public:
     explicit Exception(std::string message, Disposable* disposable = nullptr)
         : message_(std::move(message)), disposable_(disposable) {}
 
@@ -20,7 +20,7 @@ public:
     /// The registry of a failed parse (borrowed: Parser::parse clears and deletes it), or null.
     Disposable* getDisp() const { return disposable_; }
 
-private:
+  private:
     std::string message_;
     Disposable* disposable_;  // borrowed; owned by whoever handles the syntax error
 };

@@ -9,7 +9,7 @@ namespace Morvel {
 class Exception;
 
 class Output {
-public:
+  public:
     /// Null streams mean standard output and standard error. The streams are borrowed.
     Output(std::ostream* output, std::ostream* error);
 
@@ -22,7 +22,7 @@ public:
     void set_output(std::ostream* output);
     void set_error(std::ostream* error);
 
-private:
+  private:
     std::ostream* output_;  // borrowed
     std::ostream* error_;   // borrowed
 };

@@ -79,10 +79,12 @@ void Application::add_to_variable_space(Program* program, VariableSpace* space) 
                         add_to_variable_space(literal, space, own);
                         continue;
                     }
-                    ModuleGeneric* other = find_named(*program->get_modules(), literal->get_module());
+                    ModuleGeneric* other =
+                        find_named(*program->get_modules(), literal->get_module());
                     if (other == nullptr) other = find_named(*modules_, literal->get_module());
                     if (other == nullptr) {
-                        throw new Exception("Module " + literal->get_module() + " could not be found!\n");
+                        throw new Exception("Module " + literal->get_module() +
+                                            " could not be found!\n");
                     }
                     std::vector<Relation*> none;
                     std::vector<Relation*>* relations = other->get_relations();
@@ -180,7 +182,8 @@ void Application::process_rule(Expression* expression) {
     std::unique_ptr<Expression> query(expression);
     checker_->check_expression(query.get());
     int rating = 0;
-    Result result = evaluate_expression_global(query.get(), nullptr, modules_.get(), nullptr, rating);
+    Result result =
+        evaluate_expression_global(query.get(), nullptr, modules_.get(), nullptr, rating);
     std::cout << "== Results ==\n" << result.print(false, false);
 }
 

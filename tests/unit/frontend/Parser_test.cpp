@@ -39,16 +39,28 @@ Parsed parse(const std::string& text) {
 // The tree of an expression with every grouping made explicit.
 std::string shape(const Expression* e) {
     switch (e->get_type()) {
-        case AND_EXPR: return "(" + shape(e->get_left_expression()) + " , " + shape(e->get_right_expression()) + ")";
-        case OR_EXPR: return "(" + shape(e->get_left_expression()) + " | " + shape(e->get_right_expression()) + ")";
+        case AND_EXPR:
+            return "(" + shape(e->get_left_expression()) + " , " +
+                   shape(e->get_right_expression()) + ")";
+        case OR_EXPR:
+            return "(" + shape(e->get_left_expression()) + " | " +
+                   shape(e->get_right_expression()) + ")";
         case IMPLICATION_EXPR:
-            return "(" + shape(e->get_left_expression()) + " -> " + shape(e->get_right_expression()) +
+            return "(" + shape(e->get_left_expression()) + " -> " +
+                   shape(e->get_right_expression()) +
                    (e->get_else_expression() ? " / " + shape(e->get_else_expression()) : "") + ")";
-        case NEGATION_EXPR: return "!" + shape(e->get_left_expression());
-        case QUANTIFIED_EXPR: return "Q" + shape(e->get_quantified_entry()->get_body());
-        case TERM_EXPR: return e->get_term()->get_relation();
-        case PARALLEL_EXPR: return "(" + shape(e->get_left_expression()) + " || " + shape(e->get_right_expression()) + ")";
-        case SEQUENTIAL_EXPR: return "(" + shape(e->get_left_expression()) + " ; " + shape(e->get_right_expression()) + ")";
+        case NEGATION_EXPR:
+            return "!" + shape(e->get_left_expression());
+        case QUANTIFIED_EXPR:
+            return "Q" + shape(e->get_quantified_entry()->get_body());
+        case TERM_EXPR:
+            return e->get_term()->get_relation();
+        case PARALLEL_EXPR:
+            return "(" + shape(e->get_left_expression()) + " || " +
+                   shape(e->get_right_expression()) + ")";
+        case SEQUENTIAL_EXPR:
+            return "(" + shape(e->get_left_expression()) + " ; " +
+                   shape(e->get_right_expression()) + ")";
     }
     return "?";
 }
@@ -125,7 +137,8 @@ TEST(Parser, RuleBodiesAndFacts) {
     EXPECT_EQ((*rule->get_body())[1]->size(), 2u);
     // A rule without a body holds when the always-true test does.
     const Rule* bodiless = (*module->get_rules())[1];
-    EXPECT_EQ(bodiless->print(), "-m.p(X (variable)) : false :- math.logic_value(true (logic)) : true");
+    EXPECT_EQ(bodiless->print(),
+              "-m.p(X (variable)) : false :- math.logic_value(true (logic)) : true");
     for (const Fact* fact : *module->get_facts()) {
         EXPECT_EQ(fact->get_value(), fact->get_relation() == "s" ? TRUE : FALSE);
         EXPECT_EQ(fact->get_module(), "m");
@@ -139,21 +152,29 @@ TEST(Parser, SyntaxErrors) {
         {"debug evaluation enable.",
          "syntax error, unexpected ID, expecting DOT or STRING at line: 1, character: 6\n"},
         {"exit now", "syntax error, unexpected ID, expecting $end at line: 1, character: 5\n"},
-        {"foo", "syntax error, unexpected $end, expecting DOT or OPEN_PARENTHESIS at line: 1, character: 0\n"},
+        {"foo",
+         "syntax error, unexpected $end, expecting DOT or OPEN_PARENTHESIS at line: 1, character: "
+         "0\n"},
         {"p(X) & .", "syntax error, unexpected DOT at line: 1, character: 7\n"},
-        {"module m:", "syntax error, unexpected $end, expecting RELATIONS at line: 1, character: 8\n"},
-        {"module m: end.", "syntax error, unexpected END, expecting RELATIONS at line: 1, character: 10\n"},
+        {"module m:",
+         "syntax error, unexpected $end, expecting RELATIONS at line: 1, character: 8\n"},
+        {"module m: end.",
+         "syntax error, unexpected END, expecting RELATIONS at line: 1, character: 10\n"},
         {"module m: relations: facts: rules: end.",
          "syntax error, unexpected RULES, expecting END at line: 1, character: 28\n"},
         {"module m: constraints: relations: end.",
-         "syntax error, unexpected RELATIONS, expecting FLEXIBLE or RIGID at line: 1, character: 23\n"},
+         "syntax error, unexpected RELATIONS, expecting FLEXIBLE or RIGID at line: 1, character: "
+         "23\n"},
         {"module m: relations: p(t). rules: p(X) :- q(X) & r(X). end.",
          "syntax error, unexpected AND, expecting COMMA or DOT or OR at line: 1, character: 47\n"},
         {"module m: relations: p(t). facts: p(X). end.",
          "syntax error, unexpected VARIABLE at line: 1, character: 36\n"},
-        {"m.(p(X)).", "syntax error, unexpected OPEN_PARENTHESIS, expecting ID at line: 1, character: 2\n"},
-        {"group g: relations: end.", "syntax error, unexpected END, expecting MEMBERS at line: 1, character: 20\n"},
-        {"problem p: beliefs: b. actions: a. goal: m.g(x) max_depth: 3 heuristics: none. random. end.",
+        {"m.(p(X)).",
+         "syntax error, unexpected OPEN_PARENTHESIS, expecting ID at line: 1, character: 2\n"},
+        {"group g: relations: end.",
+         "syntax error, unexpected END, expecting MEMBERS at line: 1, character: 20\n"},
+        {"problem p: beliefs: b. actions: a. goal: m.g(x) max_depth: 3 heuristics: none. random. "
+         "end.",
          "syntax error, unexpected RANDOM, expecting END at line: 1, character: 79\n"},
     };
     for (const auto& [text, expected] : cases) {
@@ -166,7 +187,8 @@ TEST(Parser, SyntaxErrors) {
 
 TEST(Parser, FailedFileReportsItsLine) {
     Parsed parsed = parse("module m:\nrelations:\n  p(t)\nend.\n");
-    EXPECT_EQ(parsed.errors, "syntax error, unexpected END, expecting DOT at line: 4, character: 0\n");
+    EXPECT_EQ(parsed.errors,
+              "syntax error, unexpected END, expecting DOT at line: 4, character: 0\n");
 }
 
 TEST(Registry, RemovingDropsEveryOccurrence) {
@@ -182,7 +204,7 @@ TEST(Registry, RemovingDropsEveryOccurrence) {
 
 // Traces of the registry need a running interpreter with the disposable switch on.
 class RegistryTraces : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::internal::CaptureStdout();
         app_ = std::make_unique<Application>(&in_, &out_, &err_);

@@ -29,8 +29,9 @@ std::vector<Token> scan(const std::string& text) {
         const int code = scanner.yylex(&value, &where);
         // Declared tokens take consecutive codes from 258; symbol kinds count from 3 for them.
         const auto kind = static_cast<LineParser::symbol_kind_type>(code == 0 ? 0 : code - 255);
-        tokens.push_back({LineParser::symbol_name(kind), value.value ? value.value->print(true) : "",
-                          where.begin.line, where.begin.column});
+        tokens.push_back({LineParser::symbol_name(kind),
+                          value.value ? value.value->print(true) : "", where.begin.line,
+                          where.begin.column});
         if (code == 0) break;
     }
     toDelete.clear();
@@ -89,7 +90,8 @@ TEST(Scanner, TokenValues) {
         {"2147483647", "2147483647 (integer)"},
         {"-2147483648", "-2147483648 (integer)"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(scan(text).front().value, expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(scan(text).front().value, expected) << text;
 }
 
 TEST(Scanner, Locations) {

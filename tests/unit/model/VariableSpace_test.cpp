@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "shell/Exception.h"
 
 namespace Morvel {
 namespace {
-
-template <typename F>
-std::string thrown_message(F action) {
-    try {
-        action();
-    } catch (Exception* e) {
-        std::string message = e->get();
-        delete e;
-        return message;
-    }
-    return "<nothing thrown>";
-}
 
 std::vector<Value*> values_of(const VariableSpace::Pool& pool) {
     std::vector<Value*> values;

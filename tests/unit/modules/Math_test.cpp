@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "model/Fact.h"
 #include "model/Relation.h"
 #include "model/Value.h"
@@ -53,18 +54,6 @@ struct Case {
     std::vector<Arg> args;
     logic_type expected;
 };
-
-template <typename F>
-std::string thrown_message(F action) {
-    try {
-        action();
-    } catch (Exception* e) {
-        std::string message = e->get();
-        delete e;
-        return message;
-    }
-    return "<nothing thrown>";
-}
 
 class MathTest : public ::testing::Test {
   protected:

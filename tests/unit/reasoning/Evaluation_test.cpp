@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Expression.h"
@@ -153,18 +154,6 @@ Expression* quantified(const std::vector<Q>& quantifiers, Expression* body,
     auto* accepted = new std::vector<Value*>();
     for (const std::string& value : values) accepted->push_back(new Value(value));
     return new Expression(new ConstraintEntry(list, body, accepted));
-}
-
-template <typename F>
-std::string thrown_message(F action) {
-    try {
-        action();
-    } catch (Exception* e) {
-        std::string message = e->get();
-        delete e;
-        return message;
-    }
-    return "<nothing thrown>";
 }
 
 // Redirects std::cout into a string for its lifetime.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "shell/Exception.h"
 
 namespace Morvel {
@@ -19,18 +20,6 @@ constexpr logic_type t = TRUE;
 constexpr logic_type f = FALSE;
 constexpr logic_type u = UNKNOWN;
 constexpr logic_type i = INCONSISTENT;
-
-template <typename F>
-std::string thrown_message(F action) {
-    try {
-        action();
-    } catch (Exception* e) {
-        std::string message = e->get();
-        delete e;
-        return message;
-    }
-    return "<nothing thrown>";
-}
 
 class ResultTest : public ::testing::Test {
   protected:
