@@ -7,19 +7,45 @@
 
 namespace Morvel {
 
-bool ContentLess::operator()(const Value* a, const Value* b) const {
-    if (a->get_type() == REAL && b->get_type() == REAL) {
-        const double x = a->get_value_double();
-        const double y = b->get_value_double();
-        // A NaN is not ordered by '<'; placing all of them last keeps the order strict and weak.
-        if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
-        return x < y;
+namespace {
+
+// Three-way comparison by content: negative, zero or positive. The same object is equal to
+// itself without reading it, which is the common case for pooled constants.
+int compare_values(const Value* a, const Value* b) {
+    if (a == b) return 0;
+    if (a->get_type() != b->get_type()) return a->get_type() < b->get_type() ? -1 : 1;
+    switch (a->get_type()) {
+        case REAL: {
+            const double x = a->get_value_double();
+            const double y = b->get_value_double();
+            // A NaN is not ordered by '<'; placing all of them last keeps the order strict and
+            // weak.
+            if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case INTEGER:
+        case LOGIC: {
+            const std::int32_t x = a->get_value_int();
+            const std::int32_t y = b->get_value_int();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        default: return a->text().compare(b->text());
     }
-    return *a < *b;
+}
+
+}  // namespace
+
+bool ContentLess::operator()(const Value* a, const Value* b) const {
+    return compare_values(a, b) < 0;
 }
 
 bool ContentLess::operator()(const Tuple& a, const Tuple& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), *this);
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int order = compare_values(a[i], b[i]);
+        if (order != 0) return order < 0;
+    }
+    return a.size() < b.size();
 }
 
 bool Valuation::add_element(Tuple tuple, logic_type value) {
