@@ -12,46 +12,48 @@ namespace Morvel {
 
 namespace {
 
-bool is_ground(const std::vector<Value*>& pattern) {
-    for (const Value* value : pattern) {
-        if (value->get_type() == VARIABLE) return false;
-    }
-    return true;
+// The number of leading arguments that are constants.
+std::size_t constant_prefix(const std::vector<Value*>& pattern) {
+    std::size_t length = 0;
+    while (length < pattern.size() && pattern[length]->get_type() != VARIABLE) ++length;
+    return length;
 }
 
-// Calls visit(tuple, value, bindings) for every row of the table that the pattern binds to, in
-// table order, with fresh bindings per row. A pattern without variables can only bind to the row
-// equal to it in content, so that row is looked up instead of scanning the table; binding it
-// still decides, which keeps the outcome that of the scan (a NaN, equal to nothing, is found
-// by the lookup but does not bind).
+// Calls visit(tuple, value, bindings) for the rows of the table that the pattern binds to, in
+// table order, with fresh bindings per row, until visit returns true. Rows are ordered by
+// content, so the rows that start with the pattern's leading constants are one run of the
+// table: only that run is read. Binding still decides for each row read, which keeps the
+// outcome that of a scan (a NaN, equal to nothing, is found by the order but does not bind).
 template <typename Visit>
 void for_each_match(const Valuation& table, const std::vector<Value*>& pattern, Visit visit) {
+    const std::size_t fixed = constant_prefix(pattern);
+    const Tuple prefix(pattern.begin(), pattern.begin() + fixed);
+    const ContentLess less;
     Bindings bindings;
-    if (is_ground(pattern)) {
-        auto row = table.find(pattern);
-        if (row != table.end() && bind_variables(pattern, row->first, bindings)) {
-            visit(row->first, row->second, bindings);
+    for (auto row = fixed == 0 ? table.begin() : table.lower_bound(prefix); row != table.end();
+         ++row) {
+        if (fixed > 0) {
+            const Tuple& tuple = row->first;
+            if (tuple.size() < fixed) break;
+            const Tuple start(tuple.begin(), tuple.begin() + fixed);
+            if (less(prefix, start)) break;
         }
-        return;
-    }
-    for (const auto& [tuple, value] : table) {
         bindings.clear();
-        if (bind_variables(pattern, tuple, bindings)) visit(tuple, value, bindings);
+        if (bind_variables(pattern, row->first, bindings) &&
+            visit(row->first, row->second, bindings)) {
+            return;
+        }
     }
 }
 
 // Whether the pattern binds to some row of the table.
 bool matches_any(const Valuation& table, const std::vector<Value*>& pattern) {
-    Bindings bindings;
-    if (is_ground(pattern)) {
-        auto row = table.find(pattern);
-        return row != table.end() && bind_variables(pattern, row->first, bindings);
-    }
-    for (const auto& [tuple, value] : table) {
-        bindings.clear();
-        if (bind_variables(pattern, tuple, bindings)) return true;
-    }
-    return false;
+    bool found = false;
+    for_each_match(table, pattern, [&](const Tuple&, logic_type, const Bindings&) {
+        found = true;
+        return true;
+    });
+    return found;
 }
 
 Valuation& table_for(Database* database, const std::string& relation) {
@@ -125,6 +127,7 @@ bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result
             removed != nullptr && matches_any(*removed, apply_bind(pattern, bindings));
         result.add_element(std::move(row), masked ? UNKNOWN : value);
         matched = true;
+        return false;
     });
     return matched;
 }

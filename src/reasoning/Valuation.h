@@ -58,6 +58,9 @@ class Valuation {
     /// may change the row's value, never its tuple.
     iterator find(const Tuple& tuple) { return table_.find(tuple); }
     const_iterator find(const Tuple& tuple) const { return table_.find(tuple); }
+    /// The first row not ordered before the tuple (a shorter tuple comes before every tuple it
+    /// begins), so the rows that begin with a prefix start here.
+    const_iterator lower_bound(const Tuple& tuple) const { return table_.lower_bound(tuple); }
     iterator begin() { return table_.begin(); }
     iterator end() { return table_.end(); }
     const_iterator begin() const { return table_.begin(); }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -164,6 +165,40 @@ TEST_F(FactDatabaseTest, LiteralsBindVariablesAndMatchConstants) {
         bool matched = false;
         EXPECT_EQ(ask(database, literal, nullptr, &matched), c.rows) << literal->print(false);
         EXPECT_EQ(matched, c.matched) << literal->print(false);
+    }
+}
+
+// Matching reads only the run of rows that starts with the literal's leading constants; on
+// random tables and literals it must find exactly what binding every row finds.
+TEST_F(FactDatabaseTest, MatchingEqualsAFullScanOnRandomTables) {
+    std::mt19937 random(7);
+    const std::vector<const char*> texts = {"a", "b", "c", "X", "Y"};
+    for (int round = 0; round < 300; ++round) {
+        Database database;
+        const std::size_t width = 1 + random() % 3;
+        for (int row = 0; row < 12; ++row) {
+            std::vector<Value*> values;
+            for (std::size_t k = 0; k < width; ++k) {
+                values.push_back(new Value(std::string(texts[random() % 3])));
+            }
+            add_to_database(&database, fact_of("p", values),
+                            static_cast<logic_type>(1 + random() % 4));
+        }
+        std::vector<Value*> pattern;
+        for (std::size_t k = 0; k < width; ++k) {
+            pattern.push_back(new Value(std::string(texts[random() % texts.size()])));
+        }
+        Fact* literal = fact_of("p", pattern);
+        Result expected(literal->get_variable_names());
+        for (const auto& [tuple, value] : *database.at("p")) {
+            Bindings bindings;
+            if (!bind_variables(*literal->get_params(), tuple, bindings)) continue;
+            Tuple row;
+            for (const std::string& name : expected.get_variable_names())
+                row.push_back(bindings[name]);
+            expected.add_element(row, value);
+        }
+        EXPECT_EQ(ask(database, literal), expected.print(false, true)) << literal->print(false);
     }
 }
 
