@@ -1,6 +1,8 @@
 // What the grammar actions build, production by production.
 #include "frontend/GrammarActions.h"
 
+#include <algorithm>
+
 #include "frontend/Program.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
@@ -13,10 +15,38 @@
 #include "planning/ModuleAction.h"
 #include "planning/ModuleProblem.h"
 #include "reasoning/ModuleLocal.h"
+#include "shell/Exception.h"
 
 namespace Morvel {
 
 namespace {
+
+// Deeper expressions and belief-world paths are refused: printing, checking, evaluating and
+// freeing them recurse once per level, and no real program comes near this.
+constexpr std::size_t MAX_NESTING = 100000;
+// A written path is rebuilt whole at every as-operator, so its bound is lower.
+constexpr std::size_t MAX_PATH_NESTING = 10000;
+
+[[noreturn]] void refuse_nesting() {
+    throw new Exception("Expression nested more than " + std::to_string(MAX_NESTING) +
+                        " levels deep!\n");
+}
+
+// Refuses an expression nested too deeply (it is registered, so the failed parse frees it).
+Expression* bounded(Expression* expression) {
+    if (expression->get_depth() > MAX_NESTING) refuse_nesting();
+    return expression;
+}
+
+// The number of as-operators nested in a written belief-world path.
+std::size_t path_depth(const std::string& path) {
+    std::size_t depth = 0, deepest = 0;
+    for (char c : path) {
+        if (c == '<') deepest = std::max(deepest, ++depth);
+        if (c == '>' && depth > 0) --depth;
+    }
+    return deepest;
+}
 
 // Untagged objects are freed by these after a syntax error.
 void destroy_condition(void* object) {
@@ -31,7 +61,7 @@ void destroy_expression(void* object) {
 
 // A term expression over a registered literal.
 Expression* term_of(Fact* literal) {
-    return registered(new Expression(TERM_EXPR, nullptr, nullptr, literal), EXPRESSION);
+    return bounded(registered(new Expression(TERM_EXPR, nullptr, nullptr, literal), EXPRESSION));
 }
 
 // A registered list holding one registered value made from text.
@@ -179,6 +209,10 @@ Value* make_path(Value* world) {
 Value* join_paths(Value* left, Value* right) {
     const std::string left_text = take_path(left);
     const std::string right_text = take_path(right);
+    if (std::max(path_depth(left_text), path_depth(right_text)) + 1 > MAX_PATH_NESTING) {
+        throw new Exception("Belief world path nested more than " +
+                            std::to_string(MAX_PATH_NESTING) + " levels deep!\n");
+    }
     return registered(new Value("<" + left_text + "," + right_text + ">"), VALUE);
 }
 
@@ -214,7 +248,7 @@ Expression* make_quantified(std::vector<QuantifierEntry*>* quantifiers, Expressi
                             std::vector<Value*>* set) {
     if (set == nullptr) set = list_of_text_value("true");
     auto* entry = registered(new ConstraintEntry(quantifiers, body, set), CONSTRAINT_ENTRY);
-    return registered(new Expression(entry), EXPRESSION);
+    return bounded(registered(new Expression(entry), EXPRESSION));
 }
 
 Expression* make_bel_term(Fact* literal, std::vector<Value*>* set) {
@@ -225,7 +259,7 @@ Expression* make_bel_term(Fact* literal, std::vector<Value*>* set) {
 }
 
 Expression* make_binary(expression_type type, Expression* left, Expression* right) {
-    return registered(new Expression(type, left, right), EXPRESSION);
+    return bounded(registered(new Expression(type, left, right), EXPRESSION));
 }
 
 ModuleGeneric* make_group(Value* name, std::vector<Domain*>* domains,
@@ -297,14 +331,14 @@ Expression* make_composition(expression_type type, Expression* left, Expression*
     // action holds it, since nothing frees its parts while the registry frees a failed parse.
     auto* composition = new Expression(type, left, right);
     addUntaggedToDelete(composition, destroy_expression);
-    return composition;
+    return bounded(composition);
 }
 
 Expression* make_conditional(Expression* condition, Expression* then_action,
                              Expression* else_action) {
     auto* conditional = new Expression(IMPLICATION_EXPR, condition, then_action, else_action);
     addUntaggedToDelete(conditional, destroy_expression);
-    return conditional;
+    return bounded(conditional);
 }
 
 ModuleGeneric* make_problem(Value* name, std::vector<std::string>* beliefs,

@@ -1,21 +1,38 @@
 // Construction, release, printing and variable lists of expressions.
 #include "model/Expression.h"
 
+#include <algorithm>
+
 #include "frontend/Disposable.h"
 #include "model/Constraints.h"
 #include "model/Fact.h"
 
 namespace Morvel {
 
+namespace {
+
+std::size_t depth_of(const Expression* expression) {
+    return expression == nullptr ? 0 : expression->get_depth();
+}
+
+}  // namespace
+
 Expression::Expression(expression_type type, Expression* left, Expression* right, Fact* term)
-    : type_(type), left_(left), right_(right), term_(term), delete_term_(true) {}
+    : type_(type), left_(left), right_(right), term_(term), delete_term_(true) {
+    const std::size_t belief = term != nullptr ? depth_of(term->get_bel_params()) : 0;
+    depth_ = 1 + std::max({depth_of(left), depth_of(right), belief});
+}
 
 Expression::Expression(expression_type type, Expression* left, Expression* right,
                        Expression* else_expression)
-    : type_(type), left_(left), right_(right), else_(else_expression), delete_term_(false) {}
+    : type_(type), left_(left), right_(right), else_(else_expression), delete_term_(false) {
+    depth_ = 1 + std::max({depth_of(left), depth_of(right), depth_of(else_expression)});
+}
 
 Expression::Expression(ConstraintEntry* entry)
-    : type_(QUANTIFIED_EXPR), quantified_entry_(entry), delete_term_(true) {}
+    : type_(QUANTIFIED_EXPR), quantified_entry_(entry), delete_term_(true) {
+    depth_ = 1 + (entry != nullptr ? depth_of(entry->get_body()) : 0);
+}
 
 Expression::~Expression() {
     if (Disposable::errorMode) return;
@@ -26,37 +43,59 @@ Expression::~Expression() {
     if (delete_term_) delete term_;
 }
 
-std::string print_expression(const Expression* expression) {
-    if (expression == nullptr) return "";
+namespace {
+
+// Appends the printed form; one growing text instead of a copy per level of the tree.
+void append_expression(std::string& text, const Expression* expression) {
+    if (expression == nullptr) return;
     const Expression* left = expression->get_left_expression();
     const Expression* right = expression->get_right_expression();
+    const auto infix = [&](const char* separator) {
+        append_expression(text, left);
+        text += separator;
+        append_expression(text, right);
+    };
     switch (expression->get_type()) {
         case AND_EXPR:
-            return print_expression(left) + ", " + print_expression(right);
+            infix(", ");
+            break;
         case OR_EXPR:
-            return print_expression(left) + "| " + print_expression(right);
-        case IMPLICATION_EXPR: {
-            std::string text = print_expression(left) + "-> (" + print_expression(right) + ")";
+            infix("| ");
+            break;
+        case IMPLICATION_EXPR:
+            infix("-> (");
+            text += ")";
             if (expression->get_else_expression() != nullptr) {
-                text += " / (" + print_expression(expression->get_else_expression()) + ")";
+                text += " / (";
+                append_expression(text, expression->get_else_expression());
+                text += ")";
             }
-            return text;
-        }
+            break;
         case NEGATION_EXPR:
-            return "-" + print_expression(left);
-        case QUANTIFIED_EXPR: {
-            std::string text;
+            text += "-";
+            append_expression(text, left);
+            break;
+        case QUANTIFIED_EXPR:
             print_constraint(text, expression->get_quantified_entry());
-            return text;
-        }
+            break;
         case TERM_EXPR:
-            return expression->get_term() == nullptr ? "" : expression->get_term()->print(true);
+            if (expression->get_term() != nullptr) text += expression->get_term()->print(true);
+            break;
         case PARALLEL_EXPR:
-            return print_expression(left) + " || " + print_expression(right);
+            infix(" || ");
+            break;
         case SEQUENTIAL_EXPR:
-            return print_expression(left) + "; " + print_expression(right);
+            infix("; ");
+            break;
     }
-    return "";
+}
+
+}  // namespace
+
+std::string print_expression(const Expression* expression) {
+    std::string text;
+    append_expression(text, expression);
+    return text;
 }
 
 void print_constraint(std::string& text, const ConstraintEntry* entry) {

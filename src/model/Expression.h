@@ -55,6 +55,9 @@ class Expression {
     void set_simple_relation_flag(bool flag) { simple_relation_ = flag; }
     bool is_simple_relation() const { return simple_relation_; }
 
+    /// The number of levels of the tree, belief expressions of terms included.
+    std::size_t get_depth() const { return depth_; }
+
   private:
     expression_type type_;
     Expression* left_ = nullptr;
@@ -65,6 +68,7 @@ class Expression {
     std::string module_;
     bool delete_term_;
     bool simple_relation_ = false;
+    std::size_t depth_ = 1;
 };
 
 /// The printed form of the tree; the empty string for an absent expression.
