@@ -21,4 +21,11 @@ bool Domain::operator==(const Domain& other) const {
     return name_ == other.name_ && type_ == other.type_;
 }
 
+void add_builtin_domains(std::vector<std::unique_ptr<Domain>>& owner, std::vector<Domain*>& list) {
+    for (variable_type type : {INTEGER, REAL, STRING, LITERAL, DATE, DATE_TIME, LOGIC}) {
+        owner.push_back(std::make_unique<Domain>(type));
+        list.push_back(owner.back().get());
+    }
+}
+
 }  // namespace Morvel

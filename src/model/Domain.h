@@ -2,7 +2,9 @@
 // parameter refers to it.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "model/Value.h"
 
@@ -29,5 +31,9 @@ class Domain {
     std::string name_;
     variable_type type_;
 };
+
+/// Appends to the list the seven domains named after the constant types (integer, real, string,
+/// literal, date, date_time, logic), which the owner keeps alive.
+void add_builtin_domains(std::vector<std::unique_ptr<Domain>>& owner, std::vector<Domain*>& list);
 
 }  // namespace Morvel

@@ -91,18 +91,20 @@ double Value::get_value_numeric() const {
                         variable_type2string(type_) + ")\n");
 }
 
+namespace {
+
+// The types whose value is their text.
+bool is_textual(variable_type type) {
+    return type == VARIABLE || type == LITERAL || type == STRING || type == DATE ||
+           type == DATE_TIME;
+}
+
+}  // namespace
+
 std::string Value::get_value_string() const {
-    switch (type_) {
-        case VARIABLE:
-        case LITERAL:
-        case STRING:
-        case DATE:
-        case DATE_TIME:
-            return text_;
-        default:
-            throw new Exception("trying to get character value from noncharacter variable(" +
-                                variable_type2string(type_) + ")\n");
-    }
+    if (is_textual(type_)) return text_;
+    throw new Exception("trying to get character value from noncharacter variable(" +
+                        variable_type2string(type_) + ")\n");
 }
 
 std::int32_t Value::get_value_int() const {
@@ -137,13 +139,8 @@ bool Value::operator<(const Value& other) const {
 
 std::string Value::print(bool with_type) const {
     std::string suffix = with_type ? " (" + variable_type2string(type_) + ")" : "";
+    if (is_textual(type_)) return text_ + suffix;
     switch (type_) {
-        case VARIABLE:
-        case LITERAL:
-        case STRING:
-        case DATE:
-        case DATE_TIME:
-            return text_ + suffix;
         case INTEGER:
             return std::to_string(int_value_) + suffix;
         case REAL: {

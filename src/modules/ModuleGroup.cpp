@@ -12,10 +12,7 @@ namespace Morvel {
 ModuleGroup::ModuleGroup(std::string name, std::vector<Domain*>* domains,
                          std::vector<Relation*>* relations, std::vector<std::string>* members)
     : domains_(domains), relations_(relations), members_(members), name_(std::move(name)) {
-    for (variable_type type : {INTEGER, REAL, STRING, LITERAL, DATE, DATE_TIME, LOGIC}) {
-        builtin_domains_.push_back(std::make_unique<Domain>(type));
-        domains_->push_back(builtin_domains_.back().get());
-    }
+    add_builtin_domains(builtin_domains_, *domains_);
 }
 
 ModuleGroup::~ModuleGroup() {

@@ -29,10 +29,7 @@ ModuleLocal::ModuleLocal(std::string name, Constraints* constraints, std::vector
       relations_(relations),
       facts_(facts),
       rules_(rules) {
-    for (variable_type type : {INTEGER, REAL, STRING, LITERAL, DATE, DATE_TIME, LOGIC}) {
-        builtin_domains_.push_back(std::make_unique<Domain>(type));
-        domains_->push_back(builtin_domains_.back().get());
-    }
+    add_builtin_domains(builtin_domains_, *domains_);
 }
 
 ModuleLocal::~ModuleLocal() {

@@ -198,13 +198,6 @@ std::string listing(const char* heading, const std::vector<ModuleGeneric*>& modu
     return text;
 }
 
-ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std::string& name) {
-    for (ModuleGeneric* module : modules) {
-        if (module->get_name() == name) return module;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void Application::process_modules() {
@@ -249,6 +242,13 @@ void Application::process_clear() {
     for (int i = DEBUG_EVALUATION; i < DEBUG_WARNING; ++i) debug_[i] = false;
     checker_->set_modules(modules_.get());
     output_->print("Modules cleared!\n");
+}
+
+ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std::string& name) {
+    for (ModuleGeneric* module : modules) {
+        if (module->get_name() == name) return module;
+    }
+    return nullptr;
 }
 
 ModuleGeneric* Application::get_module(const std::string& name) {

@@ -102,6 +102,9 @@ class Application {
     std::unique_ptr<VariableSpace> variable_space_;
 };
 
+/// The first module of the list with that name, or null (lists of loaded modules are short).
+ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std::string& name);
+
 /// Frees a parsed program that will not be loaded: its modules, its lists and itself.
 void discard_program(Program* program);
 

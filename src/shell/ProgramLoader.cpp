@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <unordered_map>
 
 #include "checker/Checker.h"
 #include "frontend/Parser.h"
@@ -25,13 +26,6 @@ namespace Morvel {
 
 namespace {
 
-ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std::string& name) {
-    for (ModuleGeneric* module : modules) {
-        if (module->get_name() == name) return module;
-    }
-    return nullptr;
-}
-
 // Frees the lists of a program whose modules have been handed on, and the program itself.
 void release_program_shell(Program* program) {
     delete program->get_modules();
@@ -46,14 +40,12 @@ bool Application::add_to_variable_space(Fact* fact, VariableSpace* space,
     if (fact->get_value() == FALSE) return false;
     bool created = false;
     std::vector<Value*>& arguments = *fact->get_params();
+    const Relation* relation = nullptr;  // looked up once, at the first constant
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i]->get_type() == VARIABLE) continue;
-        const Relation* relation = nullptr;
-        for (const Relation* candidate : *relations) {
-            if (candidate->get_name() == fact->get_relation()) {
-                relation = candidate;
-                break;
-            }
+        for (auto candidate = relations->begin();
+             relation == nullptr && candidate != relations->end(); ++candidate) {
+            if ((*candidate)->get_name() == fact->get_relation()) relation = *candidate;
         }
         if (relation == nullptr) {
             throw new Exception("Relation " + fact->get_relation() + " could not be found!\n");
@@ -67,6 +59,11 @@ bool Application::add_to_variable_space(Fact* fact, VariableSpace* space,
 }
 
 void Application::add_to_variable_space(Program* program, VariableSpace* space) {
+    // The program's modules by name, the first of a name winning, for the literals of rules.
+    std::unordered_map<std::string, ModuleGeneric*> declared;
+    for (ModuleGeneric* module : *program->get_modules()) {
+        declared.try_emplace(module->get_name(), module);
+    }
     for (ModuleGeneric* generic : *program->get_modules()) {
         if (generic->get_module_type() != MODULE_LOCAL_T) continue;
         auto* module = static_cast<ModuleLocal*>(generic);
@@ -79,9 +76,10 @@ void Application::add_to_variable_space(Program* program, VariableSpace* space) 
                         add_to_variable_space(literal, space, own);
                         continue;
                     }
-                    ModuleGeneric* other =
-                        find_named(*program->get_modules(), literal->get_module());
-                    if (other == nullptr) other = find_named(*modules_, literal->get_module());
+                    auto found = declared.find(literal->get_module());
+                    ModuleGeneric* other = found != declared.end()
+                                               ? found->second
+                                               : find_named(*modules_, literal->get_module());
                     if (other == nullptr) {
                         throw new Exception("Module " + literal->get_module() +
                                             " could not be found!\n");

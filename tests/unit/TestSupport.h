@@ -3,9 +3,16 @@
 
 #include <string>
 
+#include "reasoning/Logic.h"
 #include "shell/Exception.h"
 
 namespace Morvel {
+
+// Short names of the truth values for tables of cases.
+inline constexpr logic_type t = TRUE;
+inline constexpr logic_type f = FALSE;
+inline constexpr logic_type u = UNKNOWN;
+inline constexpr logic_type i = INCONSISTENT;
 
 /// The message of the Exception that the action throws, or "<nothing thrown>".
 template <typename F>

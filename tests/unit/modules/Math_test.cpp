@@ -69,11 +69,6 @@ class MathTest : public ::testing::Test {
     Math math{nullptr};
 };
 
-constexpr logic_type t = TRUE;
-constexpr logic_type f = FALSE;
-constexpr logic_type u = UNKNOWN;
-constexpr logic_type i = INCONSISTENT;
-
 TEST_F(MathTest, ComparisonsReadIntegersAndRealsAsNumbers) {
     const Case cases[] = {
         {"lt", {I(3), I(3)}, f},

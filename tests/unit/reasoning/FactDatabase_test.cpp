@@ -14,16 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "reasoning/Result.h"
 #include "shell/Exception.h"
 
 namespace Morvel {
 namespace {
-
-constexpr logic_type t = TRUE;
-constexpr logic_type f = FALSE;
-constexpr logic_type u = UNKNOWN;
-constexpr logic_type i = INCONSISTENT;
 
 class FactDatabaseTest : public ::testing::Test {
   protected:

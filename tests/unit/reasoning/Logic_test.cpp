@@ -1,15 +1,11 @@
 // Truth tables of the four-valued connectives, the knowledge order and the truth-value names.
 #include "reasoning/Logic.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace Morvel {
 namespace {
-
-constexpr logic_type t = TRUE;
-constexpr logic_type f = FALSE;
-constexpr logic_type u = UNKNOWN;
-constexpr logic_type i = INCONSISTENT;
 
 // Rows and columns of every table run t, f, u, i; row = first argument.
 constexpr logic_type ALL[4] = {t, f, u, i};

@@ -16,11 +16,6 @@
 namespace Morvel {
 namespace {
 
-constexpr logic_type t = TRUE;
-constexpr logic_type f = FALSE;
-constexpr logic_type u = UNKNOWN;
-constexpr logic_type i = INCONSISTENT;
-
 class ResultTest : public ::testing::Test {
   protected:
     Value a{"a"};
