@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/Exception.h"
 #include "frontend/Program.h"
 #include "model/AsExpr.h"
 #include "model/Constraints.h"
@@ -16,7 +17,6 @@
 #include "planning/ModuleProblem.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/ModuleLocal.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "base/Exception.h"
 #include "frontend/Program.h"
 #include "model/Constraints.h"
 #include "model/Expression.h"
@@ -14,7 +15,6 @@
 #include "modules/ModuleGroup.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/ModuleLocal.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

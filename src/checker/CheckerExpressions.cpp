@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/Exception.h"
 #include "model/AsExpr.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
@@ -13,7 +14,6 @@
 #include "model/Rule.h"
 #include "planning/ModuleAction.h"
 #include "reasoning/ModuleGeneric.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

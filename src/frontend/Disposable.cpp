@@ -5,6 +5,7 @@
 #include <cassert>
 #include <iostream>
 
+#include "base/Debug.h"
 #include "frontend/Program.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
@@ -14,7 +15,6 @@
 #include "model/Rule.h"
 #include "model/Value.h"
 #include "reasoning/ModuleGeneric.h"
-#include "shell/Application.h"
 
 namespace Morvel {
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/Exception.h"
 #include "frontend/Program.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
@@ -15,7 +16,6 @@
 #include "planning/ModuleAction.h"
 #include "planning/ModuleProblem.h"
 #include "reasoning/ModuleLocal.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

@@ -1,11 +1,11 @@
 // Running one parse: success hands over the parsed line; a syntax error frees what was built.
 #include "frontend/Parser.h"
 
+#include "base/Exception.h"
+#include "base/Output.h"
 #include "frontend/Disposable.h"
 #include "frontend/Scanner.h"
 #include "frontend/grammar.tab.hh"
-#include "shell/Exception.h"
-#include "shell/Output.h"
 
 namespace Morvel {
 

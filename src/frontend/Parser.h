@@ -5,8 +5,8 @@
 #include <memory>
 #include <ostream>
 
+#include "base/Location.h"
 #include "frontend/ParserLine.h"
-#include "shell/Location.h"
 
 namespace Morvel {
 

@@ -163,7 +163,7 @@ std::string Fact::print(bool with_types) const {
         }
         text += "}";
     } else {
-        text += ": " + Logic::get_logic_name(value_);
+        text += ": " + truth_value_name(value_);
     }
     return text;
 }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/TruthValue.h"
 #include "model/Value.h"
-#include "reasoning/Logic.h"
 
 namespace Morvel {
 

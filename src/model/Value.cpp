@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "reasoning/Logic.h"
-#include "shell/Exception.h"
+#include "base/Exception.h"
+#include "model/TruthValue.h"
 
 namespace Morvel {
 
@@ -149,7 +149,7 @@ std::string Value::print(bool with_type) const {
             return out.str() + suffix;
         }
         case LOGIC:
-            return Logic::get_logic_name(int_value_) + suffix;
+            return truth_value_name(int_value_) + suffix;
         default:
             return "";
     }

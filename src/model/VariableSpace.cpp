@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "reasoning/Logic.h"
-#include "shell/Exception.h"
+#include "base/Exception.h"
+#include "model/TruthValue.h"
 
 namespace Morvel {
 

@@ -3,13 +3,13 @@
 
 #include <unordered_map>
 
+#include "base/Exception.h"
 #include "frontend/Disposable.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Expression.h"
 #include "model/Relation.h"
 #include "reasoning/Result.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

@@ -1,11 +1,11 @@
 // ModuleGroup: construction, ownership, lookups and the printed form.
 #include "modules/ModuleGroup.h"
 
+#include "base/Exception.h"
 #include "frontend/Disposable.h"
 #include "model/Domain.h"
 #include "model/Relation.h"
 #include "reasoning/Result.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

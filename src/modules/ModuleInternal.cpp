@@ -1,8 +1,8 @@
 // Computed modules: relation lookup, ownership and the printed form.
 #include "modules/ModuleInternal.h"
 
+#include "base/Exception.h"
 #include "model/Relation.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

@@ -1,10 +1,10 @@
 // ModuleProblem: ownership and the printed form.
 #include "planning/ModuleProblem.h"
 
+#include "base/Exception.h"
 #include "frontend/Disposable.h"
 #include "model/Expression.h"
 #include "reasoning/Result.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

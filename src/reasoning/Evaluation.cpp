@@ -10,13 +10,14 @@
 #include <string>
 #include <utility>
 
+#include "base/Debug.h"
+#include "base/Exception.h"
+#include "base/Interpreter.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Expression.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/Valuation.h"
-#include "shell/Application.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 
@@ -516,10 +517,7 @@ Result ModuleGeneric::evaluate_expression(Expression* expression) {
             }
             // Quantifiers range over the modules of the interpreter; without one there are none.
             std::vector<ModuleGeneric*> no_modules;
-            std::vector<ModuleGeneric*>* modules =
-                Application::app_instance != nullptr
-                    ? Application::app_instance->public_get_modules()
-                    : nullptr;
+            std::vector<ModuleGeneric*>* modules = interpreter_modules();
             if (modules == nullptr) modules = &no_modules;
             int rating = 0;
             Result result = evaluate_expression_global(expression, this, modules, domains, rating);

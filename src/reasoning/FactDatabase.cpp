@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/Exception.h"
 #include "reasoning/Result.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

@@ -23,18 +23,7 @@ int truth_rank(logic_type a) {
 }  // namespace
 
 std::string Logic::get_logic_name(int value) {
-    switch (value) {
-        case TRUE:
-            return "true";
-        case FALSE:
-            return "false";
-        case UNKNOWN:
-            return "unknown";
-        case INCONSISTENT:
-            return "inconsistent";
-        default:
-            return "invalid";
-    }
+    return truth_value_name(value);
 }
 
 logic_type Logic::NOT(logic_type a) {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace Morvel {
+#include "model/TruthValue.h"
 
-enum logic_type { TRUE = 1, FALSE = 2, UNKNOWN = 3, INCONSISTENT = 4 };
+namespace Morvel {
 
 /// Selects how two results, or a result and a truth value, are combined.
 enum operation_type { AND_OP = 0, OR_OP = 1, OR_RESULT_OP = 2, IMPLICATION_OP = 3 };

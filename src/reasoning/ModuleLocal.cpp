@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "base/Exception.h"
+#include "base/Interpreter.h"
 #include "frontend/Disposable.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
@@ -15,8 +17,6 @@
 #include "reasoning/FactDatabase.h"
 #include "reasoning/Result.h"
 #include "reasoning/Valuation.h"
-#include "shell/Application.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 
@@ -93,9 +93,7 @@ std::string ModuleLocal::print() {
 }
 
 Result ModuleLocal::ask_for_result(Fact* fact) {
-    Application* app = Application::app_instance;
-    if (app == nullptr || app->public_get_modules() == nullptr ||
-        !check_constraints_local(true, true)) {
+    if (interpreter_modules() == nullptr || !check_constraints_local(true, true)) {
         return Result();
     }
     Result result(fact->get_variable_names());
@@ -119,9 +117,8 @@ bool ModuleLocal::check_constraints_local(bool hard, bool soft) {
             constraints.insert(constraints.end(), soft_list->begin(), soft_list->end());
         }
     }
-    Application* app = Application::app_instance;
-    return check_constraints(&constraints, constraints_busy_, domains_,
-                             app != nullptr ? app->public_get_modules() : nullptr, this);
+    return check_constraints(&constraints, constraints_busy_, domains_, interpreter_modules(),
+                             this);
 }
 
 std::size_t ModuleLocal::database_fingerprint(const Database& database) {

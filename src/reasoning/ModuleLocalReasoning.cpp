@@ -5,6 +5,9 @@
 
 #include "reasoning/ModuleLocal.h"
 
+#include "base/Debug.h"
+#include "base/Exception.h"
+#include "base/Interpreter.h"
 #include "model/Domain.h"
 #include "model/Fact.h"
 #include "model/Relation.h"
@@ -13,8 +16,6 @@
 #include "reasoning/FactDatabase.h"
 #include "reasoning/Result.h"
 #include "reasoning/Valuation.h"
-#include "shell/Application.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 
@@ -31,8 +32,7 @@ const Valuation& table_in(const Database& database, const std::string& relation)
 }
 
 VariableSpace* variable_space() {
-    Application* app = Application::app_instance;
-    return app != nullptr ? app->public_get_vs() : nullptr;
+    return interpreter_variable_space();
 }
 
 // The pool that enumerates a domain of the given type, or null for a type that has none.
@@ -198,9 +198,10 @@ bool ModuleLocal::apply_rules_without(const Database& inconsistent) {
 
 Result ModuleLocal::answer_literal(Fact* literal, const Result& conjunction) {
     if (literal->get_module() == name_) return ask_for_result(literal);
-    Application* app = Application::app_instance;
-    if (app == nullptr) return Result();
-    ModuleGeneric* module = app->public_get_module(literal->get_module());
+    ModuleGeneric* module = interpreter_module(literal->get_module());
+    if (module == nullptr) {
+        throw new Exception("Module " + literal->get_module() + " does not exist in program!\n");
+    }
     const int type = module->get_module_type();
     if (type != MODULE_INTERNAL_T && type != MODULE_EXTERNAL_T)
         return module->ask_for_result(literal);

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "shell/Exception.h"
+#include "base/Exception.h"
 
 namespace Morvel {
 

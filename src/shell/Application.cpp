@@ -4,6 +4,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/Exception.h"
+#include "base/Interpreter.h"
+#include "base/Output.h"
 #include "checker/Checker.h"
 #include "frontend/Parser.h"
 #include "frontend/ParserLine.h"
@@ -14,8 +17,6 @@
 #include "modules/Math.h"
 #include "modules/Plugin.h"
 #include "reasoning/ModuleGeneric.h"
-#include "shell/Exception.h"
-#include "shell/Output.h"
 
 namespace Morvel {
 
@@ -34,6 +35,21 @@ const char* const RULE_LINE = "--------------------------\n";
 
 bool is_debug_enabled(debug_switch which) {
     return Application::app_instance != nullptr && Application::app_instance->get_debug(which);
+}
+
+std::vector<ModuleGeneric*>* interpreter_modules() {
+    Application* app = Application::app_instance;
+    return app != nullptr ? app->public_get_modules() : nullptr;
+}
+
+ModuleGeneric* interpreter_module(const std::string& name) {
+    std::vector<ModuleGeneric*>* modules = interpreter_modules();
+    return modules != nullptr ? find_named(*modules, name) : nullptr;
+}
+
+VariableSpace* interpreter_variable_space() {
+    Application* app = Application::app_instance;
+    return app != nullptr ? app->public_get_vs() : nullptr;
 }
 
 void discard_program(Program* program) {

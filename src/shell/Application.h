@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Debug.h"
+
 namespace Morvel {
 
 class Checker;
@@ -17,21 +19,6 @@ class Relation;
 class Output;
 class Program;
 class VariableSpace;
-
-/// The debug switches, in the order in which "debug." lists them.
-enum debug_switch {
-    DEBUG_EVALUATION = 0,
-    DEBUG_PLANNING = 1,
-    DEBUG_COMPOSITE = 2,
-    DEBUG_CONSTRAINTS = 3,
-    DEBUG_DISPOSABLE = 4,
-    DEBUG_DATABASE = 5,
-    DEBUG_PROBING = 6,
-    DEBUG_WARNING = 7,
-};
-
-/// Whether a debug switch of the running interpreter is on (false when there is none).
-bool is_debug_enabled(debug_switch which);
 
 /// The web address the banner names.
 extern const char* const PROJECT_ADDRESS;

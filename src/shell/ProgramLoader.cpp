@@ -4,6 +4,8 @@
 #include <iostream>
 #include <unordered_map>
 
+#include "base/Exception.h"
+#include "base/Output.h"
 #include "checker/Checker.h"
 #include "frontend/Parser.h"
 #include "frontend/Program.h"
@@ -19,8 +21,6 @@
 #include "reasoning/ModuleLocal.h"
 #include "reasoning/Result.h"
 #include "shell/Application.h"
-#include "shell/Exception.h"
-#include "shell/Output.h"
 
 namespace Morvel {
 

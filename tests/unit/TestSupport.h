@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "base/Exception.h"
 #include "reasoning/Logic.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 

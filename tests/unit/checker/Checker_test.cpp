@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
+#include "base/Output.h"
 #include "frontend/Parser.h"
 #include "frontend/Program.h"
 #include "model/Constraints.h"
@@ -25,8 +27,6 @@
 #include "planning/ModuleProblem.h"
 #include "reasoning/ModuleLocal.h"
 #include "shell/Application.h"
-#include "shell/Exception.h"
-#include "shell/Output.h"
 
 namespace Morvel {
 namespace {

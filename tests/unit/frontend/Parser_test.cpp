@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/Output.h"
 #include "frontend/Disposable.h"
 #include "frontend/Program.h"
 #include "model/Constraints.h"
@@ -16,7 +17,6 @@
 #include "model/Rule.h"
 #include "reasoning/ModuleLocal.h"
 #include "shell/Application.h"
-#include "shell/Output.h"
 
 namespace Morvel {
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/Exception.h"
 #include "model/Fact.h"
 #include "model/Relation.h"
 #include "model/Value.h"
 #include "reasoning/Result.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 namespace {

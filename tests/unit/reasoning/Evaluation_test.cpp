@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/Exception.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Expression.h"
@@ -24,7 +25,6 @@
 #include "modules/Math.h"
 #include "reasoning/ModuleGeneric.h"
 #include "shell/Application.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/Exception.h"
 #include "reasoning/Result.h"
-#include "shell/Exception.h"
 
 namespace Morvel {
 namespace {

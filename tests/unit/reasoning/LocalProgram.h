@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
+#include "base/Output.h"
 #include "frontend/Parser.h"
 #include "frontend/Program.h"
 #include "model/Domain.h"
@@ -24,8 +26,6 @@
 #include "reasoning/Result.h"
 #include "reasoning/Valuation.h"
 #include "shell/Application.h"
-#include "shell/Exception.h"
-#include "shell/Output.h"
 
 namespace Morvel {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "shell/Exception.h"
+#include "base/Exception.h"
 
 namespace Morvel {
 namespace {

@@ -1,9 +1,9 @@
 // Writing to the interpreter's output and error streams.
-#include "shell/Output.h"
+#include "base/Output.h"
 
 #include <iostream>
 
-#include "shell/Exception.h"
+#include "base/Exception.h"
 
 namespace Morvel {
 

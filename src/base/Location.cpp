@@ -1,5 +1,5 @@
 // Printing of source locations.
-#include "shell/Location.h"
+#include "base/Location.h"
 
 namespace Morvel {
 
