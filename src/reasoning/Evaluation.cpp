@@ -51,9 +51,9 @@ bool holds(logic_type value) {
 // A set query's membership test: the set string marks, in this order, unknown, false, true and
 // inconsistent as satisfying the literal. Every row becomes true or false accordingly.
 void apply_set_test(Result& result, const std::string& set) {
-    for (auto& row : result.get_valuation_destructive()) {
+    result.transform_values([&set](logic_type value) {
         std::size_t position = 0;
-        switch (row.second) {
+        switch (value) {
             case UNKNOWN:
                 position = 0;
                 break;
@@ -67,8 +67,8 @@ void apply_set_test(Result& result, const std::string& set) {
                 position = 3;
                 break;
         }
-        row.second = position < set.size() && set[position] == '1' ? TRUE : FALSE;
-    }
+        return position < set.size() && set[position] == '1' ? TRUE : FALSE;
+    });
 }
 
 ModuleGeneric* find_module(const std::vector<ModuleGeneric*>* modules, const std::string& name) {
@@ -79,26 +79,17 @@ ModuleGeneric* find_module(const std::vector<ModuleGeneric*>* modules, const std
     return nullptr;
 }
 
-// Asks a computed (internal or external) module, which answers only literals whose arguments are
-// bound: the context rows that hold (true or inconsistent), projected onto the literal's
-// variables, supply the bindings, and the module is asked once per distinct projected row. The
-// answer holds, for each such row, the bound values with the module's truth value; rows met twice
-// combine by knowledge join, so this equals joining one-row results into the answer.
-//
-// A variable that the context does not bind projects to Result::dummy_plug(), the unknown truth
-// constant, which then stands for it in the answer's row. The literal asked keeps such a
-// variable unbound, so the math module's numeric tests raise the numeric-read exception of Value
-// for a variable, which passes through to the caller of the evaluation (the copy asked is
-// released on the way out).
+}  // namespace
+
 Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result& context) {
     const std::vector<std::string> names = literal->get_variable_names();
-    Result answer;
     if (names.empty()) {
         // The only binding of a literal without variables is the empty one, whatever the
         // context holds, so one question gives what a question per context row would.
-        const bool asked =
-            std::any_of(context.get_valuation().begin(), context.get_valuation().end(),
-                        [](const auto& row) { return holds(row.second); });
+        bool asked = false;
+        context.get_valuation().for_each(
+            [&asked](const ValueId*, logic_type value) { asked = asked || holds(value); });
+        Result answer;
         if (asked) {
             auto copy = std::make_unique<Fact>(literal);
             answer.add_element(
@@ -106,22 +97,35 @@ Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result&
         }
         return answer;
     }
+    // Only the names the context holds are bound; the others reach the module unbound.
+    const std::vector<std::string>& held = context.get_variable_names();
+    std::vector<bool> bound(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        bound[i] = std::find(held.begin(), held.end(), names[i]) != held.end();
+    }
     const Result projected = context.trim_variables(names);
-    for (const auto& [tuple, value] : projected.get_valuation()) {
-        if (!holds(value)) continue;
+    std::vector<std::vector<ValueId>> rows;
+    projected.get_valuation().for_each_ordered([&](const ValueId* ids, logic_type value) {
+        if (holds(value)) rows.emplace_back(ids, ids + names.size());
+    });
+    Result answer;
+    const ValueIds& table = ValueIds::instance();
+    for (const std::vector<ValueId>& row : rows) {
         Bindings bindings;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (tuple[i] != Result::dummy_plug()) bindings[names[i]] = tuple[i];
+            if (bound[i]) bindings[names[i]] = table.value(row[i]);
         }
         auto copy = std::make_unique<Fact>(literal);
         copy->valuate_fact(bindings);
         const logic_type asked =
             computed->ask_for_result(copy.get()).get_valuation().get_first_logic_value();
         if (is_closed(answer)) answer = Result(names);
-        answer.add_element(tuple, asked);
+        answer.add_ids(row.data(), asked);
     }
     return answer;
 }
+
+namespace {
 
 Result evaluate_term(Expression* expression, ModuleGeneric* module,
                      std::vector<ModuleGeneric*>* modules, const Result& context, int& rating) {
@@ -197,9 +201,8 @@ Result evaluate_quantified(Expression* expression, ModuleGeneric* module,
             const std::int32_t code = value->get_value_int();
             if (code >= TRUE && code <= INCONSISTENT) accepted[code] = true;
         }
-        for (auto& row : result.get_valuation_destructive()) {
-            row.second = accepted[row.second] ? TRUE : FALSE;
-        }
+        result.transform_values(
+            [&accepted](logic_type value) { return accepted[value] ? TRUE : FALSE; });
     }
     rating = is_closed_with(result, TRUE) ? 2 : 0;
     if (evaluation_traced()) {
@@ -213,13 +216,13 @@ Result evaluate_quantified(Expression* expression, ModuleGeneric* module,
 // the body to one set of bindings is then a lookup instead of a pass over all its rows, which
 // matters because the restriction runs once per combination of quantified constants.
 struct IndexedBody {
+    const Result* body;  // borrowed
     std::vector<std::string> key_names;
     std::vector<std::size_t> key_positions;
     std::vector<std::string> free_names;
     std::vector<std::size_t> free_positions;
-    using Row = const std::pair<const Tuple, logic_type>*;
-    // Rows in the body's table order within each key.
-    std::map<Tuple, std::vector<Row>, ContentLess> rows;
+    std::uint32_t mask = 0;  // the key positions, when the body has at most 32 columns
+    bool indexed = true;
 };
 
 IndexedBody index_body(const Result& body, const std::vector<QuantifierEntry*>& quantifiers,
@@ -229,45 +232,54 @@ IndexedBody index_body(const Result& body, const std::vector<QuantifierEntry*>& 
     for (std::size_t i = index; i < quantifiers.size(); ++i) bound.insert(quantifiers[i]->get_id());
 
     IndexedBody indexed;
+    indexed.body = &body;
     const std::vector<std::string>& names = body.get_variable_names();
+    indexed.indexed = names.size() <= 32;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (bound.contains(names[i])) {
             indexed.key_names.push_back(names[i]);
             indexed.key_positions.push_back(i);
+            if (indexed.indexed) indexed.mask |= 1u << i;
         } else {
             indexed.free_names.push_back(names[i]);
             indexed.free_positions.push_back(i);
         }
-    }
-    for (const auto& row : body.get_valuation()) {
-        Tuple key;
-        key.reserve(indexed.key_positions.size());
-        for (std::size_t position : indexed.key_positions) key.push_back(row.first[position]);
-        indexed.rows[std::move(key)].push_back(&row);
     }
     return indexed;
 }
 
 // The body rows that agree with the bindings, projected onto the free variables; rows that
 // project alike combine by knowledge join. No agreeing row gives the empty result.
-Result restrict_body(const IndexedBody& body, const Bindings& bindings) {
-    Tuple key;
-    key.reserve(body.key_names.size());
-    for (const std::string& name : body.key_names) {
-        auto bound = bindings.find(name);
+Result restrict_body(const IndexedBody& indexed, const Bindings& bindings) {
+    const Valuation& rows = indexed.body->get_valuation();
+    std::vector<ValueId> key(rows.arity(), 0);
+    for (std::size_t k = 0; k < indexed.key_names.size(); ++k) {
+        auto bound = bindings.find(indexed.key_names[k]);
         if (bound == bindings.end()) return Result();
-        key.push_back(bound->second);
+        const ValueId id = ValueIds::instance().find(bound->second);
+        if (id == NO_VALUE_ID) return Result();
+        key[indexed.key_positions[k]] = id;
     }
-    auto bucket = body.rows.find(key);
-    if (bucket == body.rows.end()) return Result();
-    Result answer(body.free_names);
-    for (IndexedBody::Row row : bucket->second) {
-        Tuple tuple;
-        tuple.reserve(body.free_positions.size());
-        for (std::size_t position : body.free_positions) tuple.push_back(row->first[position]);
-        answer.add_element(std::move(tuple), row->second);
+    Result answer(indexed.free_names);
+    bool found = false;
+    std::vector<ValueId> tuple(indexed.free_positions.size());
+    auto take = [&](Valuation::RowIndex row) {
+        const ValueId* ids = rows.row_ids(row);
+        for (std::size_t position : indexed.key_positions) {
+            if (ids[position] != key[position]) return;
+        }
+        for (std::size_t k = 0; k < tuple.size(); ++k) tuple[k] = ids[indexed.free_positions[k]];
+        answer.add_ids(tuple.data(), static_cast<logic_type>(rows.row_value(row)));
+        found = true;
+    };
+    if (indexed.indexed) {
+        rows.lookup(indexed.mask, key.data(), take);
+    } else {
+        for (Valuation::RowIndex row = 0; row < rows.row_count(); ++row) {
+            if (rows.row_alive(row)) take(row);
+        }
     }
-    return answer;
+    return found ? answer : Result();
 }
 
 // Binds a quantified variable for one constant and releases the binding again, also when the
@@ -314,11 +326,15 @@ Result range_quantifiers(const std::vector<QuantifierEntry*>& quantifiers, std::
             if (column == names.end()) continue;
             const auto position = static_cast<std::size_t>(column - names.begin());
 
-            for (const auto& [tuple, truth] : constants.get_valuation()) {
-                if (!holds(truth)) continue;
+            std::vector<std::pair<Value*, logic_type>> range;
+            constants.get_valuation().for_each_ordered([&](const ValueId* ids, logic_type truth) {
+                if (holds(truth))
+                    range.emplace_back(ValueIds::instance().value(ids[position]), truth);
+            });
+            for (const auto& [constant, truth] : range) {
                 Result next;
                 {
-                    ScopedBinding binding(bindings, quantifier->get_id(), tuple[position]);
+                    ScopedBinding binding(bindings, quantifier->get_id(), constant);
                     next = range_quantifiers(quantifiers, index + 1, body, bindings, domains,
                                              modules, module);
                 }
@@ -467,10 +483,10 @@ bool check_constraints(std::vector<Expression*>* constraints, bool& busy,
             // Unknown rows are ignored, but at least one row must be true.
             bool some_true = false;
             bool some_broken = false;
-            for (const auto& row : answer.get_valuation()) {
-                if (row.second == TRUE) some_true = true;
-                if (row.second == FALSE || row.second == INCONSISTENT) some_broken = true;
-            }
+            answer.get_valuation().for_each([&](const ValueId*, logic_type value) {
+                if (value == TRUE) some_true = true;
+                if (value == FALSE || value == INCONSISTENT) some_broken = true;
+            });
             if (some_broken || !some_true) {
                 if (constraints_traced()) std::cout << "Returning FALSE\n";
                 return false;

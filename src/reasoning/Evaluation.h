@@ -40,6 +40,15 @@ Result check_single_valuation(std::vector<QuantifierEntry*>* quantifiers, std::s
                               std::vector<Domain*>* domains, std::vector<ModuleGeneric*>* modules,
                               ModuleGeneric* module);
 
+/// Asks a computed (internal or external) module, which answers only literals whose arguments
+/// are bound: the context rows that hold (true or inconsistent), projected onto the literal's
+/// variables, supply the bindings, and the module is asked once per distinct projected row, in
+/// content order. The answer holds, for each such row, the bound values with the module's truth
+/// value. A variable the context does not hold reaches the module unbound (the math module then
+/// raises its numeric-read error) and stands as the unknown truth constant in the answer's row.
+/// No holding row gives the empty result.
+Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result& context);
+
 /// True when every constraint holds: no row false or inconsistent and at least one row true.
 /// While busy is set the check passes at once; the check sets it while it runs, so constraints
 /// that ask the module they belong to do not recurse into this check again.

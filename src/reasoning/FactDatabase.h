@@ -15,13 +15,10 @@ namespace Morvel {
 
 class Result;
 
-/// A database whose tuples point to copies of the values of the database it was taken from, and
-/// the owner of those copies. Neither part is shared with the source, so later changes on either
-/// side stay invisible to the other. Keep the snapshot alive (it is not copyable; it may be moved
-/// as the unique_ptr make_snapshot returns) as long as anything reads `database`.
+/// An independent copy of a database: the same relation names, tuples and values in tables of
+/// its own, so that later changes on either side stay invisible to the other.
 struct Snapshot {
     Database database;
-    std::vector<std::unique_ptr<Value>> values;
 };
 
 /// Adds the fact's argument tuple to the relation the fact names with the value (knowledge join
@@ -46,8 +43,7 @@ logic_type value_in_database(const Database* database, const std::string& relati
 /// literal are not applied.
 bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result& result,
                               const Database* remove_database, bool must_exist);
-/// An independent copy of the database: the same relation names, tuples and values, the tuples
-/// pointing to new copies of the values that the snapshot owns.
+/// An independent copy of the database.
 std::unique_ptr<Snapshot> make_snapshot(const Database* database);
 
 /// Matches a pattern of constants and variables against a tuple of values, position by position:

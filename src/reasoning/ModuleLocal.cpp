@@ -123,22 +123,18 @@ bool ModuleLocal::check_constraints_local(bool hard, bool soft) {
 
 std::size_t ModuleLocal::database_fingerprint(const Database& database) {
     std::size_t fingerprint = 0;
-    for (const auto& [relation, table] : database) {
-        if (table == nullptr) continue;
-        for (const auto& [tuple, value] : *table) {
-            if (value == INCONSISTENT) fingerprint += 2;
-            if (value == TRUE || value == FALSE) fingerprint += 1;
-        }
-    }
+    database.for_each([&fingerprint](const std::string&, const Valuation& table) {
+        fingerprint += 2 * table.count(INCONSISTENT) + table.count(TRUE) + table.count(FALSE);
+    });
     return fingerprint;
 }
 
 void ModuleLocal::print_database() const {
     std::cout << "Database for module " << name_ << "\n\n";
-    for (const auto& [relation, table] : wsm_) {
+    wsm_.for_each([](const std::string& relation, const Valuation& table) {
         std::cout << "Key " << relation << ":\n";
-        if (table != nullptr) table->print(std::cout);
-    }
+        table.print(std::cout);
+    });
 }
 
 }  // namespace Morvel

@@ -31,8 +31,15 @@ class ModuleLocal : public ModuleGeneric {
     std::vector<Relation*>* get_relations() override { return relations_; }
     int get_module_type() const override { return MODULE_LOCAL_T; }
     /// Computes the model: the beginning and domain facts, the rules applied to a fixpoint, and
-    /// every undecided tuple of the relations' domain products recorded as unknown.
+    /// every undecided tuple of the relations' domain products recorded as unknown. The rule
+    /// engine does the work where it applies (see RuleEngine::applies), reason_plainly otherwise;
+    /// both give the same model.
     void reason() override;
+    /// The model computation rule by rule: every pass evaluates every rule in full.
+    void reason_plainly();
+    /// Set by tests only: every module reasons plainly and stores its unknown tuples, which makes
+    /// it the reference the rule engine is compared with.
+    static bool plain_reasoning_only;
     /// reason() with the rules appended to the rule list for its duration. The module borrows
     /// them: the list is restored afterwards, also when reasoning throws.
     void reason_with_rules(std::vector<Rule*>* rules) override;
@@ -74,8 +81,8 @@ class ModuleLocal : public ModuleGeneric {
     void initialize_database();
     /// Adds every constant of every domain's pool to the domain's unary relation, as true.
     void generate_domain_facts();
-    /// Adds every tuple of the relation's domain product as unknown (known tuples keep their
-    /// values).
+    /// Makes every tuple of the relation's domain product read as unknown where the model does not
+    /// decide it (known tuples keep their values); the undecided tuples are not stored.
     void generate_unknown_facts(const Relation* relation);
     /// Registers each constant of a tuple of the named relation in the variable space, under the
     /// module and the relation's parameter domain, and replaces it in the tuple by the pooled
@@ -83,6 +90,15 @@ class ModuleLocal : public ModuleGeneric {
     /// Returns whether any constant was new.
     bool add_to_variable_space(const std::string& module, const std::string& relation,
                                std::vector<Value*>& tuple);
+
+    /// Adds the head tuples (constants interned first, which may extend the domains) with the
+    /// value, and takes them out of the remove database; whether the model gained knowledge.
+    bool fire(const Fact* head, std::vector<std::vector<Value*>>& tuples, logic_type value);
+    // The table of the relation in the model; throws when it has none.
+    Valuation& model_table(const std::string& relation);
+    // The first relation of the module with that name, or null.
+    const Relation* first_relation(const std::string& name) const;
+    bool constraints_busy() const { return constraints_busy_; }
 
   protected:
     // One pass over all rules in order, firing the rows of the target value; whether any rule
@@ -94,10 +110,6 @@ class ModuleLocal : public ModuleGeneric {
     // The answer to one body literal, given the conjunction so far as the bindings for literals
     // of computed modules; sign and set not yet applied.
     Result answer_literal(Fact* literal, const Result& conjunction);
-    // The table of the relation in the model; throws when it has none.
-    Valuation& model_table(const std::string& relation);
-    // The first relation of the module with that name, or null.
-    const Relation* first_relation(const std::string& name) const;
 
     std::string name_;
     Constraints* constraints_;           // owned

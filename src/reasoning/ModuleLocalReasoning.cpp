@@ -13,8 +13,10 @@
 #include "model/Relation.h"
 #include "model/Rule.h"
 #include "model/VariableSpace.h"
+#include "reasoning/Evaluation.h"
 #include "reasoning/FactDatabase.h"
 #include "reasoning/Result.h"
+#include "reasoning/RuleEngine.h"
 #include "reasoning/Valuation.h"
 
 namespace Morvel {
@@ -26,9 +28,9 @@ namespace {
 }
 
 const Valuation& table_in(const Database& database, const std::string& relation) {
-    auto entry = database.find(relation);
-    if (entry == database.end() || entry->second == nullptr) missing_relation(relation);
-    return *entry->second;
+    const Valuation* table = database.find(relation);
+    if (table == nullptr) missing_relation(relation);
+    return *table;
 }
 
 VariableSpace* variable_space() {
@@ -75,9 +77,7 @@ bool selects(const std::string& set, logic_type value) {
 
 // The weight that phase two watches: 2 per inconsistent tuple, 1 per other tuple.
 std::size_t phase_two_weight(const Valuation& table) {
-    std::size_t weight = 0;
-    for (const auto& row : table) weight += row.second == INCONSISTENT ? 2 : 1;
-    return weight;
+    return table.alive_rows() + table.count(INCONSISTENT);
 }
 
 // Registers the constants of a tuple of the relation (null: not declared) in the variable space
@@ -117,12 +117,28 @@ class RestoreRules {
 }  // namespace
 
 Valuation& ModuleLocal::model_table(const std::string& relation) {
-    auto entry = wsm_.find(relation);
-    if (entry == wsm_.end() || entry->second == nullptr) missing_relation(relation);
-    return *entry->second;
+    Valuation* table = wsm_.find(relation);
+    if (table == nullptr) missing_relation(relation);
+    return *table;
 }
 
+bool ModuleLocal::plain_reasoning_only = false;
+
 void ModuleLocal::reason() {
+    if (plain_reasoning_only || !RuleEngine::applies(*this)) {
+        reason_plainly();
+    } else {
+        RuleEngine(*this).run();
+    }
+    for (const Relation* relation : *relations_) generate_unknown_facts(relation);
+    if (plain_reasoning_only) {
+        for (const Relation* relation : *relations_)
+            model_table(relation->get_name()).materialize();
+    }
+    if (is_debug_enabled(DEBUG_DATABASE)) print_database();
+}
+
+void ModuleLocal::reason_plainly() {
     initialize_database();
     for (;;) {
         // Iterations repeat until one ends with the fingerprint it started from; that number is
@@ -146,23 +162,18 @@ void ModuleLocal::reason() {
         }
 
         // Phase three: the conflicts come back and spread through the rules.
-        for (const auto& [relation, table] : supported) {
-            if (table == nullptr) continue;
-            for (const auto& [tuple, value] : *table) {
-                if (value != INCONSISTENT) continue;
-                auto [entry, inserted] = wsm_.try_emplace(relation);
-                if (inserted || entry->second == nullptr)
-                    entry->second = std::make_shared<Valuation>();
-                entry->second->add_element(tuple, INCONSISTENT);
-            }
-        }
+        supported.for_each([this](const std::string& relation, const Valuation& table) {
+            if (table.count(INCONSISTENT) == 0) return;
+            Valuation& into = wsm_.table(relation);
+            table.for_each([&into](const ValueId* ids, logic_type value) {
+                if (value == INCONSISTENT) into.add_ids(ids, INCONSISTENT);
+            });
+        });
         while (apply_rules(INCONSISTENT)) {
         }
 
         if (database_fingerprint(wsm_) == before) break;
     }
-    for (const Relation* relation : *relations_) generate_unknown_facts(relation);
-    if (is_debug_enabled(DEBUG_DATABASE)) print_database();
 }
 
 void ModuleLocal::reason_with_rules(std::vector<Rule*>* rules) {
@@ -203,48 +214,10 @@ Result ModuleLocal::answer_literal(Fact* literal, const Result& conjunction) {
         throw new Exception("Module " + literal->get_module() + " does not exist in program!\n");
     }
     const int type = module->get_module_type();
-    if (type != MODULE_INTERNAL_T && type != MODULE_EXTERNAL_T)
+    if (type != MODULE_INTERNAL_T && type != MODULE_EXTERNAL_T) {
         return module->ask_for_result(literal);
-
-    // A computed module is asked once per binding of the literal's variables that the
-    // conjunction so far makes true or inconsistent.
-    const std::vector<std::string> names = literal->get_variable_names();
-    const Result projected = conjunction.trim_variables(names);
-    const std::vector<std::string>& columns = projected.get_variable_names();
-    std::vector<std::ptrdiff_t> column_of(names.size(), -1);
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c] == names[n]) {
-                column_of[n] = static_cast<std::ptrdiff_t>(c);
-                break;
-            }
-        }
     }
-
-    Valuation rows;
-    Bindings bindings;
-    for (const auto& [tuple, value] : projected.get_valuation()) {
-        if (value != TRUE && value != INCONSISTENT) continue;
-        bindings.clear();
-        for (std::size_t c = 0; c < columns.size() && c < tuple.size(); ++c) {
-            // The stand-in for a missing value binds nothing: the variable reaches the module
-            // unbound, and the module reports that as it does for any unbound argument.
-            if (tuple[c] != Result::dummy_plug()) bindings.try_emplace(columns[c], tuple[c]);
-        }
-        Tuple row;
-        row.reserve(names.size());
-        for (std::ptrdiff_t c : column_of) row.push_back(c < 0 ? Result::dummy_plug() : tuple[c]);
-
-        Fact question(literal);
-        question.valuate_fact(bindings);
-        const Result reply = module->ask_for_result(&question);
-        rows.add_element(std::move(row), reply.get_valuation().get_first_logic_value());
-        // Without variables every row asks the same question and would get the same answer.
-        if (names.empty()) break;
-    }
-    // No qualifying row leaves the answer empty, without variables, as joining nothing would.
-    if (rows.empty()) return Result();
-    return Result(names, std::move(rows));
+    return ask_computed_module(module, literal, conjunction);
 }
 
 bool ModuleLocal::reason_about_rule(const Rule* rule, logic_type target) {
@@ -260,9 +233,8 @@ bool ModuleLocal::reason_about_rule(const Rule* rule, logic_type target) {
             if (literal->is_set_query()) {
                 // The set string already accounts for the literal's sign.
                 const std::string set = literal->get_set_string();
-                for (auto& row : answer.get_valuation_destructive()) {
-                    row.second = selects(set, row.second) ? TRUE : FALSE;
-                }
+                answer.transform_values(
+                    [&set](logic_type value) { return selects(set, value) ? TRUE : FALSE; });
             } else if (literal->get_value() == FALSE) {
                 answer.negate();
             }
@@ -272,31 +244,43 @@ bool ModuleLocal::reason_about_rule(const Rule* rule, logic_type target) {
         body.sum_Results_OP(conjunction.trim_variables(head_names), OR_OP);
     }
 
-    // Held by a pointer of its own: deriving a new constant refills the domain tables meanwhile.
-    auto entry = wsm_.find(head->get_relation());
-    if (entry == wsm_.end() || entry->second == nullptr) missing_relation(head->get_relation());
-    const std::shared_ptr<Valuation> table = entry->second;
-    Database* remove_database = get_remove_database();
-    auto listed = remove_database->find(head->get_relation());
-    Valuation* removed = listed != remove_database->end() ? listed->second.get() : nullptr;
+    // Rows of the body that fire, as bindings of its variables. They are collected first and
+    // the model changed afterwards, so that the body is read as it was when the rule started.
+    const std::vector<std::string>& names = body.get_variable_names();
+    std::vector<std::vector<ValueId>> firing;
+    body.get_valuation().for_each_ordered([&](const ValueId* ids, logic_type value) {
+        if (value == target) firing.emplace_back(ids, ids + names.size());
+    });
+    if (firing.empty()) {
+        model_table(head->get_relation());
+        return false;
+    }
+    const ValueIds& table_of_ids = ValueIds::instance();
+    std::vector<std::vector<Value*>> tuples;
+    Bindings bindings;
+    for (const std::vector<ValueId>& row : firing) {
+        bindings.clear();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            bindings.try_emplace(names[i], table_of_ids.value(row[i]));
+        }
+        tuples.push_back(apply_bind(*head->get_params(), bindings));
+    }
+    const logic_type derived = head->get_value() == FALSE ? Logic::NOT(target) : target;
+    return fire(head, tuples, derived);
+}
 
+bool ModuleLocal::fire(const Fact* head, std::vector<std::vector<Value*>>& tuples,
+                       logic_type value) {
+    Valuation& table = model_table(head->get_relation());
+    Valuation* removed = get_remove_database()->find(head->get_relation());
     // The head's declaration, found once for all rows.
     const Relation* declared = first_relation(head->get_relation());
     bool gained = false;
-    const std::vector<std::string>& names = body.get_variable_names();
-    Bindings bindings;
-    for (const auto& [row, value] : body.get_valuation()) {
-        if (value != target) continue;
-        bindings.clear();
-        for (std::size_t i = 0; i < names.size() && i < row.size(); ++i) {
-            bindings.try_emplace(names[i], row[i]);
-        }
-        std::vector<Value*> tuple = apply_bind(*head->get_params(), bindings);
+    for (std::vector<Value*>& tuple : tuples) {
         if (intern_tuple(head->get_module(), head->get_relation(), declared, tuple)) {
             generate_domain_facts();
         }
-        const logic_type derived = head->get_value() == FALSE ? Logic::NOT(value) : value;
-        if (table->add_element(tuple, derived)) gained = true;
+        if (table.add_element(tuple, value)) gained = true;
         // A derived fact is no longer withdrawn.
         if (removed != nullptr) removed->remove_element(tuple);
     }
@@ -306,7 +290,9 @@ bool ModuleLocal::reason_about_rule(const Rule* rule, logic_type target) {
 void ModuleLocal::initialize_database() {
     wsm_.clear();
     for (const Relation* relation : *relations_) {
-        wsm_.try_emplace(relation->get_name(), std::make_shared<Valuation>());
+        Valuation& table = wsm_.table(relation->get_name());
+        table.set_arity(relation->get_params()->size());
+        table.enable_change_log();
     }
     for (const Fact* fact : *facts_) {
         model_table(fact->get_relation()).add_element(*fact->get_params(), fact->get_value());
@@ -331,9 +317,9 @@ void ModuleLocal::generate_domain_facts() {
 
 void ModuleLocal::generate_unknown_facts(const Relation* relation) {
     // The pools of the parameters, in order; a parameter without constants empties the product.
-    std::vector<const VariableSpace::Pool*> pools;
-    bool empty_product = false;
+    std::vector<std::vector<ValueId>> axes;
     VariableSpace* space = variable_space();
+    ValueIds& ids = ValueIds::instance();
     for (const Domain* domain : *relation->get_params()) {
         if (domain->get_type() == VARIABLE) {
             throw new Exception("Trying to generate unknown fact with VARIABLE parameter type!\n");
@@ -342,37 +328,15 @@ void ModuleLocal::generate_unknown_facts(const Relation* relation) {
             space == nullptr
                 ? nullptr
                 : pool_of(*space, domain->get_type(), relation->get_module(), domain->get_name());
-        if (pool == nullptr || pool->empty()) empty_product = true;
-        pools.push_back(pool);
-    }
-    Valuation& table = model_table(relation->get_name());
-    if (empty_product) return;
-    if (pools.empty()) {
-        table.add_element({}, UNKNOWN);
-        return;
-    }
-
-    // Every combination, the last parameter varying fastest; adding unknown keeps known values.
-    std::vector<VariableSpace::Pool::const_iterator> at;
-    Tuple tuple;
-    for (const VariableSpace::Pool* pool : pools) {
-        at.push_back(pool->begin());
-        tuple.push_back(pool->begin()->second.get());
-    }
-    for (;;) {
-        table.add_element(tuple, UNKNOWN);
-        std::size_t position = pools.size();
-        while (position > 0) {
-            --position;
-            if (++at[position] != pools[position]->end()) {
-                tuple[position] = at[position]->second.get();
-                break;
-            }
-            at[position] = pools[position]->begin();
-            tuple[position] = at[position]->second.get();
-            if (position == 0) return;
+        std::vector<ValueId> axis;
+        // Pools are kept in content order, so the axis is too.
+        if (pool != nullptr) {
+            for (const auto& [key, value] : *pool) axis.push_back(ids.intern(value.get()));
         }
+        axes.push_back(std::move(axis));
     }
+    // Every tuple of the product reads as unknown unless the model decides it; none is stored.
+    model_table(relation->get_name()).set_unknown_product(std::move(axes));
 }
 
 bool ModuleLocal::add_to_variable_space(const std::string& module, const std::string& relation,

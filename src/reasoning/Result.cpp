@@ -2,7 +2,6 @@
 #include "reasoning/Result.h"
 
 #include <cstddef>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -48,11 +47,11 @@ void Result::apply_operation(operation_type op, logic_type x) {
     if (op != AND_OP && op != OR_OP && op != IMPLICATION_OP) {
         throw new Exception("Unsupported operation type!");
     }
-    for (auto& row : valuation_) row.second = combine(op, x, row.second);
+    transform_values([op, x](logic_type v) { return combine(op, x, v); });
 }
 
 void Result::negate() {
-    for (auto& row : valuation_) row.second = Logic::NOT(row.second);
+    transform_values([](logic_type v) { return Logic::NOT(v); });
 }
 
 // The join of this result (left: variables L, rows ML) with another (right: variables R, rows
@@ -60,9 +59,9 @@ void Result::negate() {
 //  1. each left variable is paired with the first right variable of the same name;
 //  2. the variables become L followed by the unpaired right variables in their order;
 //  3. every left row and every right row starts unmatched;
-//  4. each left row k, in table order, with each right row k', in table order, matches when k
-//     holds at every paired left position the value k' holds at the partner's position; a
-//     matching pair adds (k followed by k' at the unpaired right positions, op(v, v'));
+//  4. each left row k with each right row k' matches when k holds at every paired left position
+//     the value k' holds at the partner's position; a matching pair adds (k followed by k' at
+//     the unpaired right positions, op(v, v'));
 //  5. an unmatched left row adds (k followed by k' at the unpaired right positions,
 //     op(v, unknown)) for every right row k', or, with no right rows, k followed by dummy_plug
 //     for each unpaired right variable;
@@ -70,107 +69,120 @@ void Result::negate() {
 //     partner's value from k' at paired positions and k's value elsewhere, followed by k' at
 //     the unpaired right positions, with op(unknown, v'); with no left rows dummy_plug stands
 //     at the unpaired left positions.
-// Every row goes in through Valuation::add_element, so equal tuples merge by knowledge join.
-// Step 4 here does not loop over both sides: the right rows are indexed by their values at the
-// paired positions and each left row looks up its own. Bucket lists keep the right rows in table
-// order, so rows are added in the very order of the nested loop and even the tuples a row keeps
-// from its first insertion are the same.
+// Every row goes in with a knowledge join, so equal tuples merge and the order in which rows
+// are added does not change the outcome. Step 4 does not loop over both sides: the right rows
+// are looked up by their values at the paired positions through an index.
 void Result::sum_Results_OP(const Result& other, operation_type op) {
     const std::vector<std::string>& left_names = variable_names_;
     const std::vector<std::string>& right_names = other.variable_names_;
+    const Valuation& left = valuation_;
+    const Valuation& right = other.valuation_;
 
     std::unordered_map<std::string, std::size_t> first_right;
     for (std::size_t j = 0; j < right_names.size(); ++j) first_right.try_emplace(right_names[j], j);
 
     std::vector<std::ptrdiff_t> partner(left_names.size(), NO_POSITION);
-    std::vector<std::size_t> paired_left;
     std::vector<bool> right_paired(right_names.size(), false);
+    std::uint32_t right_mask = 0;
+    bool indexable = right_names.size() <= 32;
     for (std::size_t i = 0; i < left_names.size(); ++i) {
         auto found = first_right.find(left_names[i]);
         if (found == first_right.end()) continue;
         partner[i] = static_cast<std::ptrdiff_t>(found->second);
-        paired_left.push_back(i);
         right_paired[found->second] = true;
+        if (indexable) right_mask |= 1u << found->second;
     }
     std::vector<std::size_t> unpaired_right;
     for (std::size_t j = 0; j < right_names.size(); ++j) {
         if (!right_paired[j]) unpaired_right.push_back(j);
     }
 
-    using Row = const std::pair<const Tuple, logic_type>*;
-    std::vector<Row> left_rows;
-    std::vector<Row> right_rows;
-    for (const auto& row : valuation_) left_rows.push_back(&row);
-    for (const auto& row : other.valuation_) right_rows.push_back(&row);
-
-    // The tuple followed by the right row's values at the unpaired right positions.
-    auto extend = [&unpaired_right](Tuple tuple, const Tuple& right) {
-        for (std::size_t j : unpaired_right) tuple.push_back(right[j]);
-        return tuple;
+    const std::size_t left_arity = left_names.size();
+    const std::size_t width = left_arity + unpaired_right.size();
+    const ValueId plug = ValueIds::instance().intern(dummy_plug());
+    Valuation joined;
+    joined.set_arity(width);
+    std::vector<ValueId> tuple(width);
+    // The tuple's right part from a right row.
+    auto extend = [&](const ValueId* right_ids) {
+        for (std::size_t k = 0; k < unpaired_right.size(); ++k) {
+            tuple[left_arity + k] = right_ids[unpaired_right[k]];
+        }
+    };
+    auto matches = [&](const ValueId* left_ids, const ValueId* right_ids) {
+        for (std::size_t i = 0; i < left_arity; ++i) {
+            if (partner[i] != NO_POSITION && left_ids[i] != right_ids[partner[i]]) return false;
+        }
+        return true;
     };
 
-    std::map<Tuple, std::vector<std::size_t>, ContentLess> right_index;
-    for (std::size_t r = 0; r < right_rows.size(); ++r) {
-        const Tuple& right = right_rows[r]->first;
-        Tuple key;
-        key.reserve(paired_left.size());
-        for (std::size_t i : paired_left) key.push_back(right[partner[i]]);
-        right_index[std::move(key)].push_back(r);
-    }
-
-    Valuation joined;
-    std::vector<bool> left_matched(left_rows.size(), false);
-    std::vector<bool> right_matched(right_rows.size(), false);
-    for (std::size_t l = 0; l < left_rows.size(); ++l) {
-        const auto& [left, left_value] = *left_rows[l];
-        Tuple key;
-        key.reserve(paired_left.size());
-        for (std::size_t i : paired_left) key.push_back(left[i]);
-        auto bucket = right_index.find(key);
-        if (bucket == right_index.end()) continue;
-        for (std::size_t r : bucket->second) {
-            const auto& [right, right_value] = *right_rows[r];
-            joined.add_element(extend(left, right), combine(op, left_value, right_value));
-            left_matched[l] = true;
+    const bool left_has_rows = left.alive_rows() > 0;
+    const bool right_has_rows = right.alive_rows() > 0;
+    std::vector<bool> right_matched(right.row_count(), false);
+    std::vector<ValueId> key(right_names.size(), 0);
+    for (Valuation::RowIndex l = 0; l < left.row_count(); ++l) {
+        if (!left.row_alive(l)) continue;
+        const ValueId* left_ids = left.row_ids(l);
+        const auto left_value = static_cast<logic_type>(left.row_value(l));
+        std::copy(left_ids, left_ids + left_arity, tuple.begin());
+        bool matched = false;
+        auto pair_with = [&](Valuation::RowIndex r) {
+            const ValueId* right_ids = right.row_ids(r);
+            extend(right_ids);
+            joined.add_ids(tuple.data(),
+                           combine(op, left_value, static_cast<logic_type>(right.row_value(r))));
+            matched = true;
             right_matched[r] = true;
-        }
-    }
-
-    for (std::size_t l = 0; l < left_rows.size(); ++l) {
-        if (left_matched[l]) continue;
-        const auto& [left, left_value] = *left_rows[l];
-        const logic_type value = combine(op, left_value, UNKNOWN);
-        if (right_rows.empty()) {
-            Tuple tuple = left;
-            tuple.insert(tuple.end(), unpaired_right.size(), dummy_plug());
-            joined.add_element(std::move(tuple), value);
-            continue;
-        }
-        for (Row right_row : right_rows) joined.add_element(extend(left, right_row->first), value);
-    }
-
-    for (std::size_t r = 0; r < right_rows.size(); ++r) {
-        if (right_matched[r]) continue;
-        const auto& [right, right_value] = *right_rows[r];
-        const logic_type value = combine(op, UNKNOWN, right_value);
-        auto left_part = [&](const Tuple* left) {
-            Tuple tuple;
-            tuple.reserve(left_names.size() + unpaired_right.size());
-            for (std::size_t i = 0; i < left_names.size(); ++i) {
-                if (partner[i] != NO_POSITION) {
-                    tuple.push_back(right[partner[i]]);
-                } else {
-                    tuple.push_back(left ? (*left)[i] : dummy_plug());
+        };
+        if (right_has_rows) {
+            if (indexable) {
+                for (std::size_t i = 0; i < left_arity; ++i) {
+                    if (partner[i] != NO_POSITION) key[partner[i]] = left_ids[i];
+                }
+                right.lookup(right_mask, key.data(), pair_with);
+            } else {
+                for (Valuation::RowIndex r = 0; r < right.row_count(); ++r) {
+                    if (right.row_alive(r) && matches(left_ids, right.row_ids(r))) pair_with(r);
                 }
             }
-            return tuple;
-        };
-        if (left_rows.empty()) {
-            joined.add_element(extend(left_part(nullptr), right), value);
+        }
+        if (matched) continue;
+        const logic_type value = combine(op, left_value, UNKNOWN);
+        if (!right_has_rows) {
+            std::fill(tuple.begin() + left_arity, tuple.end(), plug);
+            joined.add_ids(tuple.data(), value);
             continue;
         }
-        for (Row left_row : left_rows) {
-            joined.add_element(extend(left_part(&left_row->first), right), value);
+        for (Valuation::RowIndex r = 0; r < right.row_count(); ++r) {
+            if (!right.row_alive(r)) continue;
+            extend(right.row_ids(r));
+            joined.add_ids(tuple.data(), value);
+        }
+    }
+
+    for (Valuation::RowIndex r = 0; r < right.row_count(); ++r) {
+        if (!right.row_alive(r) || right_matched[r]) continue;
+        const ValueId* right_ids = right.row_ids(r);
+        const logic_type value = combine(op, UNKNOWN, static_cast<logic_type>(right.row_value(r)));
+        extend(right_ids);
+        auto left_part = [&](const ValueId* left_ids) {
+            for (std::size_t i = 0; i < left_arity; ++i) {
+                if (partner[i] != NO_POSITION) {
+                    tuple[i] = right_ids[partner[i]];
+                } else {
+                    tuple[i] = left_ids != nullptr ? left_ids[i] : plug;
+                }
+            }
+        };
+        if (!left_has_rows) {
+            left_part(nullptr);
+            joined.add_ids(tuple.data(), value);
+            continue;
+        }
+        for (Valuation::RowIndex l = 0; l < left.row_count(); ++l) {
+            if (!left.row_alive(l)) continue;
+            left_part(left.row_ids(l));
+            joined.add_ids(tuple.data(), value);
         }
     }
 
@@ -201,20 +213,22 @@ Result Result::trim_variables(const std::vector<std::string>& names) const {
                                 : static_cast<std::ptrdiff_t>(found->second));
     }
 
+    const ValueId plug = ValueIds::instance().intern(dummy_plug());
     Valuation projected;
-    for (const auto& [tuple, value] : valuation_) {
-        Tuple small;
-        small.reserve(positions.size());
-        for (std::ptrdiff_t p : positions) {
-            small.push_back(p == NO_POSITION ? dummy_plug() : tuple[p]);
+    projected.set_arity(names.size());
+    std::vector<ValueId> small(names.size());
+    valuation_.for_each([&](const ValueId* ids, logic_type value) {
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            small[k] = positions[k] == NO_POSITION ? plug : ids[positions[k]];
         }
-        auto present = projected.find(small);
-        if (present == projected.end()) {
-            projected.add_element(std::move(small), value);
+        const Valuation::RowIndex present = projected.find_row(small.data());
+        if (present == Valuation::NO_ROW) {
+            projected.add_ids(small.data(), value);
         } else {
-            present->second = Logic::TUP(present->second, value);
+            projected.set_row_value(
+                present, Logic::TUP(static_cast<logic_type>(projected.row_value(present)), value));
         }
-    }
+    });
     return Result(names, std::move(projected));
 }
 
@@ -222,15 +236,16 @@ std::string Result::print(bool with_types, bool show_unknown) const {
     if (variable_names_.empty()) {
         return Logic::get_logic_name(valuation_.get_first_logic_value()) + "\n";
     }
+    const ValueIds& table = ValueIds::instance();
     std::string text;
-    for (const auto& [tuple, value] : valuation_) {
-        if (value == UNKNOWN && !show_unknown) continue;
+    valuation_.for_each_ordered([&](const ValueId* ids, logic_type value) {
+        if (value == UNKNOWN && !show_unknown) return;
         for (std::size_t i = 0; i < variable_names_.size(); ++i) {
             if (i > 0) text += ", ";
-            text += variable_names_[i] + ": " + tuple[i]->print(with_types);
+            text += variable_names_[i] + ": " + table.value(ids[i])->print(with_types);
         }
         text += " = " + Logic::get_logic_name(value) + "\n";
-    }
+    });
     return text;
 }
 

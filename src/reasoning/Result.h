@@ -23,13 +23,22 @@ class Result {
     /// variable the row has no value for. Built on first use and destroyed once at exit.
     static Value* dummy_plug();
 
-    bool add_element(Tuple tuple, logic_type value) {
-        return valuation_.add_element(std::move(tuple), value);
+    bool add_element(const Tuple& tuple, logic_type value) {
+        return valuation_.add_element(tuple, value);
+    }
+    /// Adds a row given as ids, one per variable (knowledge join with an equal row).
+    bool add_ids(const ValueId* ids, logic_type value) {
+        if (valuation_.row_count() == 0) valuation_.set_arity(variable_names_.size());
+        return valuation_.add_ids(ids, value);
     }
     void add_variable_name(const std::string& name) { variable_names_.push_back(name); }
     const std::vector<std::string>& get_variable_names() const { return variable_names_; }
     const Valuation& get_valuation() const { return valuation_; }
-    Valuation& get_valuation_destructive() { return valuation_; }
+    /// Replaces every row value v by change(v).
+    template <typename Change>
+    void transform_values(Change change) {
+        valuation_.transform_values(change);
+    }
 
     /// Every row value v becomes AND(x, v), OR(x, v) or IMPLICATION(x, v) for AND_OP, OR_OP or
     /// IMPLICATION_OP. Any other operation throws "Unsupported operation type!" before a row

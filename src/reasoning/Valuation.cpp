@@ -1,104 +1,337 @@
-// Content order of tuples and the operations of truth-value tables.
+// Truth-value tables: the row store, its hash table and indexes, the unknown product, and the
+// operations on tuples of values.
 #include "reasoning/Valuation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
+
+#include "base/Exception.h"
 
 namespace Morvel {
 
 namespace {
 
-// Three-way comparison by content: negative, zero or positive. The same object is equal to
-// itself without reading it, which is the common case for pooled constants.
-int compare_values(const Value* a, const Value* b) {
-    if (a == b) return 0;
-    if (a->get_type() != b->get_type()) return a->get_type() < b->get_type() ? -1 : 1;
-    switch (a->get_type()) {
-        case REAL: {
-            const double x = a->get_value_double();
-            const double y = b->get_value_double();
-            // A NaN is not ordered by '<'; placing all of them last keeps the order strict and
-            // weak.
-            if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
-            return x < y ? -1 : (y < x ? 1 : 0);
-        }
-        case INTEGER:
-        case LOGIC: {
-            const std::int32_t x = a->get_value_int();
-            const std::int32_t y = b->get_value_int();
-            return x < y ? -1 : (y < x ? 1 : 0);
-        }
-        default: return a->text().compare(b->text());
-    }
+constexpr std::size_t FIRST_CAPACITY = 8;
+
+inline std::size_t mix(std::size_t hash, ValueId id) {
+    hash ^= id + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+    return hash;
+}
+
+inline std::size_t finish(std::size_t hash) {
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return hash;
 }
 
 }  // namespace
 
-bool ContentLess::operator()(const Value* a, const Value* b) const {
-    return compare_values(a, b) < 0;
+Valuation::Valuation(const Valuation& other)
+    : arity_(other.arity_),
+      arity_set_(other.arity_set_),
+      ids_(other.ids_),
+      values_(other.values_),
+      slots_(other.slots_),
+      alive_(other.alive_),
+      product_(other.product_ ? std::make_unique<Product>(*other.product_) : nullptr) {
+    std::copy(std::begin(other.counts_), std::end(other.counts_), std::begin(counts_));
 }
 
-bool ContentLess::operator()(const Tuple& a, const Tuple& b) const {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const int order = compare_values(a[i], b[i]);
-        if (order != 0) return order < 0;
+Valuation& Valuation::operator=(const Valuation& other) {
+    if (this != &other) {
+        Valuation copy(other);
+        *this = std::move(copy);
     }
-    return a.size() < b.size();
+    return *this;
 }
 
-bool Valuation::add_element(Tuple tuple, logic_type value) {
-    auto it = table_.lower_bound(tuple);
-    if (it == table_.end() || table_.key_comp()(tuple, it->first)) {
-        table_.emplace_hint(it, std::move(tuple), value);
+Valuation::~Valuation() = default;
+
+void Valuation::set_arity(std::size_t arity) {
+    arity_ = arity;
+    arity_set_ = true;
+}
+
+std::size_t Valuation::hash_ids(const ValueId* ids) const {
+    std::size_t hash = arity_;
+    for (std::size_t i = 0; i < arity_; ++i) hash = mix(hash, ids[i]);
+    return finish(hash);
+}
+
+std::size_t Valuation::hash_at(const ValueId* ids, std::uint32_t mask, std::size_t arity) {
+    std::size_t hash = mask;
+    for (std::size_t i = 0; i < arity; ++i) {
+        if (mask & (1u << i)) hash = mix(hash, ids[i]);
+    }
+    return finish(hash);
+}
+
+bool Valuation::same_at(const ValueId* a, const ValueId* b, std::uint32_t mask, std::size_t arity) {
+    for (std::size_t i = 0; i < arity; ++i) {
+        if ((mask & (1u << i)) && a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+Valuation::RowIndex Valuation::find_row(const ValueId* ids) const {
+    if (slots_.empty()) return NO_ROW;
+    const std::size_t capacity_mask = slots_.size() - 1;
+    for (std::size_t slot = hash_ids(ids) & capacity_mask;; slot = (slot + 1) & capacity_mask) {
+        const RowIndex row = slots_[slot];
+        if (row == NO_ROW) return NO_ROW;
+        if (std::equal(ids, ids + arity_, row_ids(row))) return row;
+    }
+}
+
+void Valuation::grow() {
+    const std::size_t capacity = slots_.empty() ? FIRST_CAPACITY : slots_.size() * 2;
+    slots_.assign(capacity, NO_ROW);
+    const std::size_t capacity_mask = capacity - 1;
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        std::size_t slot = hash_ids(row_ids(row)) & capacity_mask;
+        while (slots_[slot] != NO_ROW) slot = (slot + 1) & capacity_mask;
+        slots_[slot] = row;
+    }
+}
+
+Valuation::Index& Valuation::index_for(std::uint32_t mask) const {
+    for (auto& index : indexes_) {
+        if (index->mask == mask) return *index;
+    }
+    auto index = std::make_unique<Index>();
+    index->mask = mask;
+    std::size_t capacity = FIRST_CAPACITY;
+    while (capacity < 2 * values_.size()) capacity *= 2;
+    index->heads.assign(capacity, NO_ROW);
+    index->next.assign(values_.size(), NO_ROW);
+    const std::size_t capacity_mask = capacity - 1;
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        const ValueId* ids = row_ids(row);
+        for (std::size_t slot = hash_at(ids, mask, arity_) & capacity_mask;;
+             slot = (slot + 1) & capacity_mask) {
+            RowIndex& head = index->heads[slot];
+            if (head == NO_ROW) {
+                head = row;
+                ++index->keys;
+                break;
+            }
+            if (same_at(row_ids(head), ids, mask, arity_)) {
+                index->next[row] = head;
+                head = row;
+                break;
+            }
+        }
+    }
+    indexes_.push_back(std::move(index));
+    return *indexes_.back();
+}
+
+Valuation::RowIndex Valuation::insert_row(const ValueId* ids, logic_type value) {
+    if (2 * (values_.size() + 1) > slots_.size()) grow();
+    const auto row = static_cast<RowIndex>(values_.size());
+    ids_.insert(ids_.end(), ids, ids + arity_);
+    values_.push_back(static_cast<std::uint8_t>(value));
+    ++alive_;
+    ++counts_[value];
+    const std::size_t capacity_mask = slots_.size() - 1;
+    std::size_t slot = hash_ids(ids) & capacity_mask;
+    while (slots_[slot] != NO_ROW) slot = (slot + 1) & capacity_mask;
+    slots_[slot] = row;
+    for (auto& index : indexes_) {
+        index->next.push_back(NO_ROW);
+        if (2 * (index->keys + 1) > index->heads.size()) {
+            // Rebuilt at twice the size on the next lookup.
+            index.reset();
+            continue;
+        }
+        const std::size_t index_mask = index->heads.size() - 1;
+        for (std::size_t at = hash_at(ids, index->mask, arity_) & index_mask;;
+             at = (at + 1) & index_mask) {
+            RowIndex& head = index->heads[at];
+            if (head == NO_ROW) {
+                head = row;
+                ++index->keys;
+                break;
+            }
+            if (same_at(row_ids(head), ids, index->mask, arity_)) {
+                index->next[row] = head;
+                head = row;
+                break;
+            }
+        }
+    }
+    std::erase(indexes_, nullptr);
+    note(row);
+    return row;
+}
+
+void Valuation::set_value(RowIndex row, int value) {
+    const int old = values_[row];
+    if (old == value) return;
+    if (old != 0) {
+        --counts_[old];
+        --alive_;
+    }
+    if (value != 0) {
+        ++counts_[value];
+        ++alive_;
+    }
+    values_[row] = static_cast<std::uint8_t>(value);
+    note(row);
+}
+
+bool Valuation::add_ids(const ValueId* ids, logic_type value, RowIndex* row_out) {
+    RowIndex row = find_row(ids);
+    if (row == NO_ROW) {
+        // A tuple of the unknown product is stored already, as unknown.
+        const bool was_unknown = product_ != nullptr && in_product(ids);
+        row = insert_row(ids, value);
+        if (row_out != nullptr) *row_out = row;
+        return !was_unknown || value != UNKNOWN;
+    }
+    if (row_out != nullptr) *row_out = row;
+    if (values_[row] == 0) {
+        // A removed row comes back as a new one would.
+        set_value(row, value);
         return true;
     }
-    const logic_type old = it->second;
-    it->second = Logic::OR_RESULT(old, value);
-    return Logic::is_more_knowledge(it->second, old);
+    const auto old = static_cast<logic_type>(values_[row]);
+    const logic_type joined = Logic::OR_RESULT(old, value);
+    set_value(row, joined);
+    return Logic::is_more_knowledge(joined, old);
+}
+
+bool Valuation::remove_row(RowIndex row) {
+    if (values_[row] == 0) return false;
+    set_value(row, 0);
+    return true;
+}
+
+bool Valuation::ids_of(const Tuple& tuple, std::vector<ValueId>& ids, bool intern) const {
+    if (arity_set_ && tuple.size() != arity_) return false;
+    ids.clear();
+    ValueIds& table = ValueIds::instance();
+    for (const Value* value : tuple) {
+        const ValueId id = intern ? table.intern(value) : table.find(value);
+        if (id == NO_VALUE_ID) return false;
+        ids.push_back(id);
+    }
+    return true;
+}
+
+bool Valuation::add_element(const Tuple& tuple, logic_type value) {
+    if (!arity_set_) set_arity(tuple.size());
+    std::vector<ValueId> ids;
+    if (!ids_of(tuple, ids, true)) {
+        throw new Exception("A tuple of " + std::to_string(tuple.size()) +
+                            " values met a table of " + std::to_string(arity_) + " columns.\n");
+    }
+    return add_ids(ids.data(), value);
 }
 
 logic_type Valuation::get_logic_value(const Tuple& tuple) const {
-    auto it = table_.find(tuple);
-    return it == table_.end() ? UNKNOWN : it->second;
+    std::vector<ValueId> ids;
+    if (!ids_of(tuple, ids, false)) return UNKNOWN;
+    const RowIndex row = find_row(ids.data());
+    return row == NO_ROW || values_[row] == 0 ? UNKNOWN : static_cast<logic_type>(values_[row]);
+}
+
+bool Valuation::has_row(const Tuple& tuple) const {
+    std::vector<ValueId> ids;
+    if (!ids_of(tuple, ids, false)) return false;
+    const RowIndex row = find_row(ids.data());
+    if (row != NO_ROW) return values_[row] != 0;
+    return product_ != nullptr && in_product(ids.data());
 }
 
 bool Valuation::remove_element(const Tuple& tuple) {
-    return table_.erase(tuple) > 0;
+    std::vector<ValueId> ids;
+    if (!ids_of(tuple, ids, false)) return false;
+    RowIndex row = find_row(ids.data());
+    if (row == NO_ROW) {
+        // An undecided tuple of the product is erased by storing it as removed.
+        if (product_ == nullptr || !in_product(ids.data())) return false;
+        row = insert_row(ids.data(), UNKNOWN);
+    }
+    return remove_row(row);
 }
 
 void Valuation::expand_by(const std::vector<Value*>& values) {
-    Table expanded;
-    for (const auto& [tuple, value] : table_) {
-        for (Value* x : values) {
-            Tuple longer = tuple;
-            longer.push_back(x);
-            // Values equal in content give the same row; both carry the same value, so keeping
-            // the first is all a merge could do.
-            expanded.emplace(std::move(longer), value);
+    materialize();
+    std::vector<ValueId> extra;
+    for (const Value* value : values) extra.push_back(ValueIds::instance().intern(value));
+    Valuation expanded;
+    expanded.set_arity(arity_ + 1);
+    std::vector<ValueId> longer(arity_ + 1);
+    // Rows are visited in content order so that the product's rows are stored in that order too.
+    for_each_ordered([&](const ValueId* ids, logic_type value) {
+        std::copy(ids, ids + arity_, longer.begin());
+        for (ValueId x : extra) {
+            longer[arity_] = x;
+            if (expanded.find_row(longer.data()) == NO_ROW) expanded.add_ids(longer.data(), value);
         }
-    }
-    table_ = std::move(expanded);
+    });
+    expanded.logging_ = logging_;
+    *this = std::move(expanded);
 }
 
 void Valuation::remove_inconsistent(const Valuation& other) {
-    for (const auto& [tuple, value] : other.table_) {
-        if (value == INCONSISTENT) table_.erase(tuple);
+    if (other.arity_ != arity_ || other.count(INCONSISTENT) == 0) return;
+    for (RowIndex row = 0; row < other.row_count(); ++row) {
+        if (other.values_[row] != INCONSISTENT) continue;
+        const RowIndex mine = find_row(other.row_ids(row));
+        if (mine != NO_ROW) remove_row(mine);
     }
 }
 
 bool Valuation::is_all_unknown() const {
-    return std::all_of(table_.begin(), table_.end(),
-                       [](const auto& row) { return row.second == UNKNOWN; });
+    return counts_[UNKNOWN] == alive_;
 }
 
 logic_type Valuation::get_first_logic_value() const {
-    return table_.empty() ? UNKNOWN : table_.begin()->second;
+    logic_type first = UNKNOWN;
+    visit_ordered([&first](const ValueId*, logic_type value) {
+        first = value;
+        return true;
+    });
+    return first;
+}
+
+std::size_t Valuation::size() const {
+    if (product_ == nullptr) return alive_;
+    std::size_t product = 1;
+    for (const auto& axis : product_->axes) product *= axis.size();
+    std::size_t stored_in_product = 0;
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        if (in_product(row_ids(row))) ++stored_in_product;
+    }
+    return alive_ + product - stored_in_product;
+}
+
+std::vector<Valuation::RowIndex> Valuation::ordered_rows() const {
+    std::vector<RowIndex> rows;
+    rows.reserve(alive_);
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        if (values_[row] != 0) rows.push_back(row);
+    }
+    const ValueIds& ids = ValueIds::instance();
+    std::sort(rows.begin(), rows.end(), [&](RowIndex a, RowIndex b) {
+        const ValueId* x = row_ids(a);
+        const ValueId* y = row_ids(b);
+        for (std::size_t i = 0; i < arity_; ++i) {
+            if (x[i] == y[i]) continue;
+            const int order = ids.compare(x[i], y[i]);
+            if (order != 0) return order < 0;
+        }
+        return false;
+    });
+    return rows;
 }
 
 void Valuation::print(std::ostream& out) const {
-    for (const auto& [tuple, value] : table_) {
+    const ValueIds& table = ValueIds::instance();
+    for_each_ordered([&](const ValueId* ids, logic_type value) {
         switch (value) {
             case TRUE:
                 out << "TRUE (";
@@ -113,9 +346,76 @@ void Valuation::print(std::ostream& out) const {
                 out << "INCONSISTENT (";
                 break;
         }
-        for (const Value* x : tuple) out << x->print(true) << ";";
+        for (std::size_t i = 0; i < arity_; ++i) out << table.value(ids[i])->print(true) << ";";
         out << ")\n";
+    });
+}
+
+bool Valuation::in_product(const ValueId* ids) const {
+    for (std::size_t i = 0; i < arity_; ++i) {
+        const std::vector<bool>& members = product_->members[i];
+        if (ids[i] >= members.size() || !members[ids[i]]) return false;
     }
+    return true;
+}
+
+void Valuation::set_unknown_product(std::vector<std::vector<ValueId>> axes) {
+    if (!arity_set_) set_arity(axes.size());
+    auto product = std::make_unique<Product>();
+    for (const auto& axis : axes) {
+        std::vector<bool> members;
+        for (ValueId id : axis) {
+            if (id >= members.size()) members.resize(id + 1, false);
+            members[id] = true;
+        }
+        product->members.push_back(std::move(members));
+    }
+    product->axes = std::move(axes);
+    product_ = std::move(product);
+}
+
+void Valuation::for_each_undecided(std::uint32_t mask, const ValueId* key,
+                                   const std::function<void(const ValueId*)>& visit) const {
+    if (product_ == nullptr) return;
+    // Each position ranges over its axis, or only over the key's id when it is fixed.
+    std::vector<std::vector<ValueId>> ranges(arity_);
+    for (std::size_t i = 0; i < arity_; ++i) {
+        if (mask & (1u << i)) {
+            const std::vector<bool>& members = product_->members[i];
+            if (key[i] >= members.size() || !members[key[i]]) return;
+            ranges[i] = {key[i]};
+        } else {
+            ranges[i] = product_->axes[i];
+        }
+        if (ranges[i].empty()) return;
+    }
+    std::vector<std::size_t> at(arity_, 0);
+    std::vector<ValueId> tuple(arity_);
+    for (std::size_t i = 0; i < arity_; ++i) tuple[i] = ranges[i][0];
+    for (;;) {
+        if (find_row(tuple.data()) == NO_ROW) visit(tuple.data());
+        std::size_t position = arity_;
+        for (;;) {
+            if (position == 0) return;
+            --position;
+            if (++at[position] < ranges[position].size()) {
+                tuple[position] = ranges[position][at[position]];
+                break;
+            }
+            at[position] = 0;
+            tuple[position] = ranges[position][0];
+        }
+    }
+}
+
+void Valuation::materialize() {
+    if (product_ == nullptr) return;
+    std::vector<std::vector<ValueId>> undecided;
+    for_each([&](const ValueId* ids, logic_type value) {
+        if (value == UNKNOWN && find_row(ids) == NO_ROW) undecided.emplace_back(ids, ids + arity_);
+    });
+    product_.reset();
+    for (const auto& ids : undecided) insert_row(ids.data(), UNKNOWN);
 }
 
 }  // namespace Morvel

@@ -1,43 +1,47 @@
-// Valuation: a truth-value table from tuples of values to logic values, ordered and looked up by
-// the content of the tuples.
+// Valuation: a truth-value table from tuples of values to logic values. Rows are tuples of
+// interned value ids in a hash table; indexes on bound argument positions are built when a lookup
+// first needs them; content order is applied only when a caller asks for it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <iostream>
-#include <map>
+#include <memory>
 #include <vector>
 
 #include "model/Value.h"
 #include "reasoning/Logic.h"
+#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 
-/// One row key: a value per column. The pointers are borrowed (facts, domains and the variable
-/// space own the values) and never null.
+/// One row key as values: a value per column. The pointers are borrowed and never null.
 using Tuple = std::vector<Value*>;
-
-/// Orders values by content (Value::operator<: type code first, then number or text in byte
-/// order) and tuples position by position, a shorter tuple first. Two tuples are the same key
-/// exactly when their values are pairwise equal, so equal constants held by different objects
-/// meet in one row. Reals that are not a number sort after every other real and equal to each
-/// other, which keeps the order usable as a map key.
-struct ContentLess {
-    bool operator()(const Value* a, const Value* b) const;
-    bool operator()(const Tuple& a, const Tuple& b) const;
-};
 
 class Valuation {
   public:
-    using Table = std::map<Tuple, logic_type, ContentLess>;
-    using iterator = Table::iterator;
-    using const_iterator = Table::const_iterator;
+    using RowIndex = std::uint32_t;
+    static constexpr RowIndex NO_ROW = 0xffffffffu;
+
+    Valuation() = default;
+    Valuation(const Valuation& other);
+    Valuation& operator=(const Valuation& other);
+    Valuation(Valuation&&) noexcept = default;
+    Valuation& operator=(Valuation&&) noexcept = default;
+    ~Valuation();
+
+    // ---- Operations on tuples of values.
 
     /// Inserts an absent tuple with the value and returns true. For a present tuple the stored
     /// value s becomes OR_RESULT(s, value), and the return says whether that is more knowledge
-    /// than s. A present row keeps the pointers it was first inserted with.
-    bool add_element(Tuple tuple, logic_type value);
+    /// than s. Tuples equal in content are the same row.
+    bool add_element(const Tuple& tuple, logic_type value);
     /// The value of the row equal in content, or UNKNOWN when there is none.
     logic_type get_logic_value(const Tuple& tuple) const;
+    /// Whether a row equal in content is in the table (an undecided tuple of the unknown product
+    /// counts as a stored unknown row).
+    bool has_row(const Tuple& tuple) const;
     /// Erases the row equal in content; false when there is none.
     bool remove_element(const Tuple& tuple);
     /// Replaces the table by its product with the values: each row (t, v) becomes the rows
@@ -47,27 +51,234 @@ class Valuation {
     void remove_inconsistent(const Valuation& other);
     /// True when every row is unknown, and for an empty table.
     bool is_all_unknown() const;
-    /// The value of the first row in table order, or UNKNOWN for an empty table.
+    /// The value of the first row in content order, or UNKNOWN for an empty table.
     logic_type get_first_logic_value() const;
-    std::size_t size() const { return table_.size(); }
-    bool empty() const { return table_.empty(); }
-    /// Writes one line per row in table order, e.g. "TRUE (a (literal);b (literal);)".
+    /// The number of rows, the undecided rows of an unknown product included.
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    /// Writes one line per row in content order, e.g. "TRUE (a (literal);b (literal);)".
     void print(std::ostream& out = std::cout) const;
 
-    /// The row equal in content to the tuple, or end(). Through a non-const iterator a caller
-    /// may change the row's value, never its tuple.
-    iterator find(const Tuple& tuple) { return table_.find(tuple); }
-    const_iterator find(const Tuple& tuple) const { return table_.find(tuple); }
-    /// The first row not ordered before the tuple (a shorter tuple comes before every tuple it
-    /// begins), so the rows that begin with a prefix start here.
-    const_iterator lower_bound(const Tuple& tuple) const { return table_.lower_bound(tuple); }
-    iterator begin() { return table_.begin(); }
-    iterator end() { return table_.end(); }
-    const_iterator begin() const { return table_.begin(); }
-    const_iterator end() const { return table_.end(); }
+    /// Calls visit(ids, value) for every row, in no particular order; ids points to arity() ids.
+    template <typename Visit>
+    void for_each(Visit visit) const;
+    /// Calls visit(ids, value) for every row in content order (type code first, then number or
+    /// text in byte order, position by position). Use it wherever the order can reach output.
+    template <typename Visit>
+    void for_each_ordered(Visit visit) const {
+        visit_ordered([&](const ValueId* ids, logic_type value) {
+            visit(ids, value);
+            return false;
+        });
+    }
+    /// Replaces every row value v by change(v).
+    template <typename Change>
+    void transform_values(Change change);
+
+    // ---- Operations on tuples of ids, for joins and the rule engine.
+
+    /// The number of columns (0 until the first row is added, unless set).
+    std::size_t arity() const { return arity_; }
+    void set_arity(std::size_t arity);
+    /// Stored rows are numbered from 0; removed rows keep their number and read as dead.
+    RowIndex row_count() const { return static_cast<RowIndex>(values_.size()); }
+    const ValueId* row_ids(RowIndex row) const { return ids_.data() + std::size_t{row} * arity_; }
+    /// The row's value, or 0 for a removed row.
+    int row_value(RowIndex row) const { return values_[row]; }
+    bool row_alive(RowIndex row) const { return values_[row] != 0; }
+    /// The stored row with these ids (alive or removed), or NO_ROW.
+    RowIndex find_row(const ValueId* ids) const;
+    /// Knowledge join of the value into the row with these ids (a removed row comes back);
+    /// whether the table gained knowledge. row receives the row number.
+    bool add_ids(const ValueId* ids, logic_type value, RowIndex* row = nullptr);
+    /// Removes a stored row; false when it was removed already.
+    bool remove_row(RowIndex row);
+    /// Overwrites the value of an alive stored row (no knowledge join).
+    void set_row_value(RowIndex row, logic_type value) { set_value(row, value); }
+    /// Calls visit(row) for every alive stored row whose ids at the positions of the mask (bit i
+    /// for column i) equal key[i]. An index on those positions is built on first use and kept up
+    /// to date afterwards.
+    template <typename Visit>
+    void lookup(std::uint32_t mask, const ValueId* key, Visit visit) const;
+    /// The number of alive rows holding a value.
+    std::size_t count(logic_type value) const { return counts_[value]; }
+    std::size_t alive_rows() const { return alive_; }
+
+    /// Records every change (insertion, change of value, removal) as its row number from now on.
+    void enable_change_log() { logging_ = true; }
+    std::size_t log_size() const { return log_.size(); }
+    RowIndex log_at(std::size_t position) const { return log_[position]; }
+
+    /// Makes every tuple of the product of the axes that is not stored read as a stored unknown
+    /// row, without storing it. Axes hold ids in content order.
+    void set_unknown_product(std::vector<std::vector<ValueId>> axes);
+    bool has_unknown_product() const { return product_ != nullptr; }
+    /// Stores the rows of the unknown product and drops the product.
+    void materialize();
+    /// Calls visit(ids) for every undecided tuple of the unknown product (not stored, alive or
+    /// removed) whose ids at the positions of the mask equal key[i].
+    void for_each_undecided(std::uint32_t mask, const ValueId* key,
+                            const std::function<void(const ValueId*)>& visit) const;
 
   private:
-    Table table_;
+    struct Index;
+    struct Product;
+
+    std::size_t hash_ids(const ValueId* ids) const;
+    void grow();
+    RowIndex insert_row(const ValueId* ids, logic_type value);
+    void note(RowIndex row) {
+        if (logging_) log_.push_back(row);
+    }
+    void set_value(RowIndex row, int value);
+    // Interns the tuple; false when its length is not the table's.
+    bool ids_of(const Tuple& tuple, std::vector<ValueId>& ids, bool intern) const;
+    // Visits rows in content order until visit returns true.
+    template <typename Visit>
+    void visit_ordered(Visit visit) const;
+    std::vector<RowIndex> ordered_rows() const;
+    bool in_product(const ValueId* ids) const;
+    Index& index_for(std::uint32_t mask) const;
+    static bool same_at(const ValueId* a, const ValueId* b, std::uint32_t mask, std::size_t arity);
+    static std::size_t hash_at(const ValueId* ids, std::uint32_t mask, std::size_t arity);
+
+    std::size_t arity_ = 0;
+    bool arity_set_ = false;
+    std::vector<ValueId> ids_;          // row r occupies ids_[r * arity_, (r + 1) * arity_)
+    std::vector<std::uint8_t> values_;  // logic_type per row, 0 when removed
+    std::vector<RowIndex> slots_;       // open addressing over rows, NO_ROW when empty
+    std::size_t alive_ = 0;
+    std::size_t counts_[INCONSISTENT + 1] = {};
+    bool logging_ = false;
+    std::vector<RowIndex> log_;
+    std::unique_ptr<Product> product_;
+    mutable std::vector<std::unique_ptr<Index>> indexes_;
 };
+
+// ---- Index on a set of positions: rows chained per distinct key.
+struct Valuation::Index {
+    std::uint32_t mask = 0;
+    std::vector<RowIndex> heads;  // open addressing: the newest row of each key, or NO_ROW
+    std::vector<RowIndex> next;   // per row: the next older row with the same key, or NO_ROW
+    std::size_t keys = 0;
+};
+
+// ---- The undecided tuples of a domain product, read as unknown rows.
+struct Valuation::Product {
+    std::vector<std::vector<ValueId>> axes;  // each in content order
+    std::vector<std::vector<bool>> members;  // per axis, indexed by id
+};
+
+template <typename Visit>
+void Valuation::for_each(Visit visit) const {
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        if (values_[row] != 0) visit(row_ids(row), static_cast<logic_type>(values_[row]));
+    }
+    if (product_ == nullptr) return;
+    const std::vector<std::vector<ValueId>>& axes = product_->axes;
+    for (const auto& axis : axes) {
+        if (axis.empty()) return;
+    }
+    std::vector<std::size_t> at(arity_, 0);
+    std::vector<ValueId> tuple(arity_);
+    for (std::size_t i = 0; i < arity_; ++i) tuple[i] = axes[i][0];
+    for (;;) {
+        if (find_row(tuple.data()) == NO_ROW) visit(tuple.data(), UNKNOWN);
+        std::size_t position = arity_;
+        for (;;) {
+            if (position == 0) return;
+            --position;
+            if (++at[position] < axes[position].size()) {
+                tuple[position] = axes[position][at[position]];
+                break;
+            }
+            at[position] = 0;
+            tuple[position] = axes[position][0];
+        }
+    }
+}
+
+template <typename Visit>
+void Valuation::visit_ordered(Visit visit) const {
+    const std::vector<RowIndex> rows = ordered_rows();
+    const ValueIds& ids = ValueIds::instance();
+    auto less = [&](const ValueId* a, const ValueId* b) {
+        for (std::size_t i = 0; i < arity_; ++i) {
+            const int order = ids.compare(a[i], b[i]);
+            if (order != 0) return order < 0;
+        }
+        return false;
+    };
+    std::size_t next = 0;
+    if (product_ != nullptr) {
+        const std::vector<std::vector<ValueId>>& axes = product_->axes;
+        bool empty_product = false;
+        for (const auto& axis : axes) empty_product = empty_product || axis.empty();
+        if (!empty_product) {
+            std::vector<std::size_t> at(arity_, 0);
+            std::vector<ValueId> tuple(arity_);
+            for (std::size_t i = 0; i < arity_; ++i) tuple[i] = axes[i][0];
+            for (;;) {
+                // Stored rows before the product's next tuple come first.
+                while (next < rows.size() && less(row_ids(rows[next]), tuple.data())) {
+                    if (visit(row_ids(rows[next]), static_cast<logic_type>(values_[rows[next]])))
+                        return;
+                    ++next;
+                }
+                if (find_row(tuple.data()) == NO_ROW && visit(tuple.data(), UNKNOWN)) return;
+                std::size_t position = arity_;
+                bool done = false;
+                for (;;) {
+                    if (position == 0) {
+                        done = true;
+                        break;
+                    }
+                    --position;
+                    if (++at[position] < axes[position].size()) {
+                        tuple[position] = axes[position][at[position]];
+                        break;
+                    }
+                    at[position] = 0;
+                    tuple[position] = axes[position][0];
+                }
+                if (done) break;
+            }
+        }
+    }
+    for (; next < rows.size(); ++next) {
+        if (visit(row_ids(rows[next]), static_cast<logic_type>(values_[rows[next]]))) return;
+    }
+}
+
+template <typename Change>
+void Valuation::transform_values(Change change) {
+    materialize();
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        if (values_[row] != 0) set_value(row, change(static_cast<logic_type>(values_[row])));
+    }
+}
+
+template <typename Visit>
+void Valuation::lookup(std::uint32_t mask, const ValueId* key, Visit visit) const {
+    if (values_.empty()) return;
+    if (mask == 0) {
+        for (RowIndex row = 0; row < row_count(); ++row) {
+            if (values_[row] != 0) visit(row);
+        }
+        return;
+    }
+    Index& index = index_for(mask);
+    const std::size_t capacity_mask = index.heads.size() - 1;
+    for (std::size_t slot = hash_at(key, mask, arity_) & capacity_mask;;
+         slot = (slot + 1) & capacity_mask) {
+        const RowIndex head = index.heads[slot];
+        if (head == NO_ROW) return;
+        if (!same_at(row_ids(head), key, mask, arity_)) continue;
+        for (RowIndex row = head; row != NO_ROW; row = index.next[row]) {
+            if (values_[row] != 0) visit(row);
+        }
+        return;
+    }
+}
 
 }  // namespace Morvel

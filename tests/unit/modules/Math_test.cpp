@@ -219,7 +219,7 @@ TEST_F(MathTest, AskForResultIsOneClosedRow) {
         const Result result = math.ask_for_result(&literal);
         EXPECT_TRUE(result.get_variable_names().empty()) << ask.relation;
         ASSERT_EQ(result.get_valuation().size(), 1u) << ask.relation;
-        EXPECT_TRUE(result.get_valuation().begin()->first.empty()) << ask.relation;
+        EXPECT_EQ(result.get_valuation().arity(), 0u) << ask.relation;
         EXPECT_EQ(result.get_valuation().get_first_logic_value(), ask.expected) << ask.relation;
     }
 }

@@ -1,10 +1,16 @@
 // The plain model computation, selected for local modules while a scope object lives.
 #include "reasoning/ReferenceEngine.h"
 
+#include "reasoning/ModuleLocal.h"
+
 namespace Morvel::testing {
 
-ReferenceEngineScope::ReferenceEngineScope() {}
+ReferenceEngineScope::ReferenceEngineScope() {
+    ModuleLocal::plain_reasoning_only = true;
+}
 
-ReferenceEngineScope::~ReferenceEngineScope() {}
+ReferenceEngineScope::~ReferenceEngineScope() {
+    ModuleLocal::plain_reasoning_only = false;
+}
 
 }  // namespace Morvel::testing

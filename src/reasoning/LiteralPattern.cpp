@@ -1,0 +1,56 @@
+// Compiling a literal's arguments for matching.
+#include "reasoning/LiteralPattern.h"
+
+#include <algorithm>
+
+namespace Morvel {
+
+LiteralPattern::LiteralPattern(const Fact& fact) : variable_names_(fact.get_variable_names()) {
+    const std::vector<Value*>& params = *fact.get_params();
+    std::vector<bool> seen(variable_names_.size(), false);
+    ValueIds& ids = ValueIds::instance();
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Value* argument = params[i];
+        if (argument->get_type() == VARIABLE) {
+            const auto at =
+                std::lower_bound(variable_names_.begin(), variable_names_.end(), argument->text());
+            const int variable = static_cast<int>(at - variable_names_.begin());
+            variable_of_.push_back(variable);
+            key_.push_back(0);
+            if (seen[variable]) repeats_ = true;
+            seen[variable] = true;
+            continue;
+        }
+        variable_of_.push_back(-1);
+        const ValueId id = ids.find(argument);
+        if (id == NO_VALUE_ID) unmatchable_ = true;
+        key_.push_back(id);
+        if (i < 32) {
+            mask_ |= 1u << i;
+        } else {
+            wide_ = true;
+        }
+    }
+}
+
+void LiteralPattern::bindings_of(const ValueId* ids, ValueId* bindings) const {
+    for (std::size_t i = variable_of_.size(); i-- > 0;) {
+        if (variable_of_[i] >= 0) bindings[variable_of_[i]] = ids[i];
+    }
+}
+
+bool LiteralPattern::repeats_agree(const ValueId* ids) const {
+    std::vector<ValueId> first(variable_names_.size(), NO_VALUE_ID);
+    for (std::size_t i = 0; i < variable_of_.size(); ++i) {
+        const int variable = variable_of_[i];
+        if (variable < 0) continue;
+        if (first[variable] == NO_VALUE_ID) {
+            first[variable] = ids[i];
+        } else if (first[variable] != ids[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace Morvel

@@ -1,0 +1,633 @@
+// The rule engine: rules compiled to joins over indexed tables, run in the passes of the plain
+// model computation, each run after the first in a phase seeded by the tuples changed since.
+//
+// Why a partial run gives the same model. A run of a rule evaluates its body against the model
+// and adds, for every head tuple whose body value equals the target, that tuple with the target
+// (or its negation for a negated head). Values only grow in the knowledge order, so adding a
+// tuple a second time with the same value changes nothing. The body value of a head tuple is
+// the target true exactly when one disjunct has a witness (a binding of its literals to rows)
+// whose literal values are all true; it is inconsistent exactly when no disjunct has such a
+// witness and some disjunct has one whose values are true or inconsistent. Rows that join with
+// unknown filling are false or unknown and never fire. So a head tuple can start to fire only
+// through a witness that holds a row changed since the rule's previous run; every other tuple
+// that fires now fired then already. Rows removed in phase two never create a witness.
+#include "reasoning/RuleEngine.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "base/Debug.h"
+#include "base/Exception.h"
+#include "base/Interpreter.h"
+#include "model/Constraints.h"
+#include "model/Domain.h"
+#include "model/Fact.h"
+#include "model/Relation.h"
+#include "model/Rule.h"
+#include "model/VariableSpace.h"
+#include "reasoning/ModuleLocal.h"
+#include "reasoning/Result.h"
+#include "reasoning/Valuation.h"
+
+namespace Morvel {
+
+namespace {
+
+enum class Source { OWN, OTHER, COMPUTED };
+enum class Mapping { PLAIN, NEGATED, SET };
+
+constexpr int NO_SLOT = -1;
+constexpr std::size_t MAX_INDEXED_ARITY = 32;
+
+bool holds(logic_type value) {
+    return value == TRUE || value == INCONSISTENT;
+}
+
+}  // namespace
+
+struct RuleEngine::Literal {
+    Fact* fact = nullptr;  // borrowed from the rule
+    Source source = Source::OWN;
+    Mapping mapping = Mapping::PLAIN;
+    std::string set;
+    const Valuation* table = nullptr;  // own: the model table of the phase; other: its table
+    std::unique_ptr<Valuation> owned;  // another module's answer, when read through a question
+    ModuleGeneric* module = nullptr;   // computed: the module asked
+    std::vector<int> slot_at;          // per argument: the variable's slot, or NO_SLOT
+    std::vector<ValueId> constant_at;  // per argument: the constant's id where there is no slot
+    std::vector<std::string> names;    // computed: the literal's variables, with their slots
+    std::vector<int> name_slots;
+    std::size_t bookmark = 0;  // own: the table's change log read by the previous run
+    std::map<std::vector<ValueId>, logic_type> answers;  // computed: per binding
+    // Scratch for one step of a search; a literal occurs once in a search's order.
+    std::vector<ValueId> key;
+    std::vector<int> newly_bound;
+
+    logic_type mapped(logic_type value) const {
+        switch (mapping) {
+            case Mapping::PLAIN:
+                return value;
+            case Mapping::NEGATED:
+                return Logic::NOT(value);
+            case Mapping::SET: {
+                const std::size_t position = value == UNKNOWN ? 0
+                                             : value == FALSE ? 1
+                                             : value == TRUE  ? 2
+                                                              : 3;
+                return position < set.size() && set[position] == '1' ? TRUE : FALSE;
+            }
+        }
+        return value;
+    }
+};
+
+struct RuleEngine::CompiledRule {
+    const Rule* rule = nullptr;  // borrowed
+    bool plain = false;          // evaluated by ModuleLocal::reason_about_rule
+    bool negated_head = false;
+    std::string head_relation;
+    std::string head_module;
+    std::vector<int> head_slot;
+    std::vector<ValueId> head_constant;
+    std::vector<std::vector<bool>*> pooled;  // per head argument: constants pooled already
+    std::vector<std::string> head_domains;
+    std::size_t slot_count = 0;
+    std::vector<std::vector<Literal>> disjuncts;
+    Valuation* head_table = nullptr;
+    bool ran = false;  // run already in this phase
+};
+
+// A depth-first enumeration of the witnesses of one disjunct, in a given order of its literals.
+struct RuleEngine::Search {
+    RuleEngine& engine;
+    std::vector<Literal>& literals;
+    std::vector<std::size_t> order;
+    std::vector<ValueId> slots;
+    bool true_only;                           // only rows whose literal value is true may take part
+    std::function<bool(bool all_true)> emit;  // returns true to stop the search
+    bool stopped = false;
+
+    bool accepts(logic_type value) const { return true_only ? value == TRUE : holds(value); }
+
+    // Binds the literal's unbound slots to the row; false when the row disagrees.
+    bool bind(Literal& literal, const ValueId* ids) {
+        literal.newly_bound.clear();
+        for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
+            const int slot = literal.slot_at[i];
+            if (slot == NO_SLOT) {
+                if (ids[i] != literal.constant_at[i]) return false;
+            } else if (slots[slot] == NO_VALUE_ID) {
+                slots[slot] = ids[i];
+                literal.newly_bound.push_back(slot);
+            } else if (slots[slot] != ids[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void unbind(Literal& literal) {
+        for (int slot : literal.newly_bound) slots[slot] = NO_VALUE_ID;
+    }
+
+    void step(std::size_t k, bool all_true) {
+        if (stopped) return;
+        if (k == order.size()) {
+            if (emit(all_true)) stopped = true;
+            return;
+        }
+        Literal& literal = literals[order[k]];
+        if (literal.source == Source::COMPUTED) {
+            const logic_type value = literal.mapped(engine.ask_computed(literal, slots));
+            if (accepts(value)) step(k + 1, all_true && value == TRUE);
+            return;
+        }
+        const Valuation* table = literal.table;
+        if (table == nullptr || table->arity() != literal.slot_at.size()) return;
+        std::uint32_t mask = 0;
+        literal.key.assign(literal.slot_at.size(), 0);
+        for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
+            const int slot = literal.slot_at[i];
+            if (slot == NO_SLOT) {
+                literal.key[i] = literal.constant_at[i];
+            } else if (slots[slot] != NO_VALUE_ID) {
+                literal.key[i] = slots[slot];
+            } else {
+                continue;
+            }
+            mask |= 1u << i;
+        }
+        std::vector<ValueId> key = literal.key;
+        table->lookup(mask, key.data(), [&](Valuation::RowIndex row) {
+            if (stopped) return;
+            const logic_type value = literal.mapped(static_cast<logic_type>(table->row_value(row)));
+            if (!accepts(value)) return;
+            std::vector<int> bound_here;
+            if (bind(literal, table->row_ids(row))) {
+                bound_here = literal.newly_bound;
+                step(k + 1, all_true && value == TRUE);
+            } else {
+                bound_here = literal.newly_bound;
+            }
+            for (int slot : bound_here) slots[slot] = NO_VALUE_ID;
+        });
+    }
+
+    // A search that starts from one row of the literal at order[0].
+    void seed(const Valuation& table, Valuation::RowIndex row) {
+        if (!table.row_alive(row)) return;
+        Literal& literal = literals[order[0]];
+        const logic_type value = literal.mapped(static_cast<logic_type>(table.row_value(row)));
+        if (!accepts(value)) return;
+        if (bind(literal, table.row_ids(row))) {
+            std::vector<int> bound_here = literal.newly_bound;
+            step(1, value == TRUE);
+            for (int slot : bound_here) slots[slot] = NO_VALUE_ID;
+        } else {
+            unbind(literal);
+        }
+    }
+};
+
+bool RuleEngine::applies(ModuleLocal& module) {
+    if (is_debug_enabled(DEBUG_EVALUATION) || is_debug_enabled(DEBUG_CONSTRAINTS)) return false;
+    if (interpreter_modules() == nullptr) return false;
+    if (!module.get_add_database()->holds_no_rows()) return false;
+    if (!module.get_remove_database()->holds_no_rows()) return false;
+    const Constraints* constraints = module.get_constraints();
+    if (constraints != nullptr && !module.constraints_busy()) {
+        const auto* hard = constraints->get_hard_constraints();
+        const auto* soft = constraints->get_soft_constraints();
+        if ((hard != nullptr && !hard->empty()) || (soft != nullptr && !soft->empty()))
+            return false;
+    }
+    for (const Rule* rule : *module.get_rules()) {
+        for (const Domain* domain : *module.get_domains()) {
+            if (domain->get_name() == rule->get_head()->get_relation()) return false;
+        }
+    }
+    return true;
+}
+
+RuleEngine::RuleEngine(ModuleLocal& module)
+    : module_(module), space_(interpreter_variable_space()) {}
+
+RuleEngine::~RuleEngine() = default;
+
+void RuleEngine::compile() {
+    for (const Rule* rule : *module_.get_rules()) rules_.push_back(compile_rule(rule));
+}
+
+std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* rule) {
+    auto compiled = std::make_unique<CompiledRule>();
+    compiled->rule = rule;
+    const Fact* head = rule->get_head();
+    compiled->head_relation = head->get_relation();
+    compiled->head_module = head->get_module();
+    compiled->negated_head = head->get_value() == FALSE;
+    const Relation* declared = module_.first_relation(head->get_relation());
+    const std::vector<Value*>& head_args = *head->get_params();
+    if (head->get_bel_params() != nullptr || declared == nullptr || head_args.empty() ||
+        head_args.size() > MAX_INDEXED_ARITY || declared->get_params()->size() < head_args.size()) {
+        compiled->plain = true;
+        return compiled;
+    }
+
+    std::map<std::string, int> slot_of;
+    auto slot_for = [&](const std::string& name) {
+        auto [entry, fresh] = slot_of.try_emplace(name, static_cast<int>(slot_of.size()));
+        return entry->second;
+    };
+    bool head_has_variable = false;
+    for (std::size_t i = 0; i < head_args.size(); ++i) {
+        const Value* argument = head_args[i];
+        const std::string domain = (*declared->get_params())[i]->get_name();
+        compiled->head_domains.push_back(domain);
+        compiled->pooled.push_back(&pooled_[compiled->head_module + "." + domain]);
+        if (argument->get_type() == VARIABLE) {
+            compiled->head_slot.push_back(slot_for(argument->text()));
+            compiled->head_constant.push_back(0);
+            head_has_variable = true;
+        } else {
+            compiled->head_slot.push_back(NO_SLOT);
+            compiled->head_constant.push_back(ValueIds::instance().intern(argument));
+        }
+    }
+    if (!head_has_variable) {
+        compiled->plain = true;
+        return compiled;
+    }
+
+    for (const std::vector<Fact*>* disjunct : *rule->get_body()) {
+        std::vector<Literal> literals(disjunct->size());
+        std::vector<bool> bound(slot_of.size(), false);
+        for (std::size_t k = 0; k < disjunct->size(); ++k) {
+            Fact* fact = (*disjunct)[k];
+            // Slots of the literal's variables, bound or not yet.
+            for (const Value* argument : *fact->get_params()) {
+                if (argument->get_type() == VARIABLE) slot_for(argument->text());
+            }
+            bound.resize(slot_of.size(), false);
+            Literal& literal = literals[k];
+            literal.slot_at.clear();
+            for (const Value* argument : *fact->get_params()) {
+                if (argument->get_type() == VARIABLE) {
+                    literal.slot_at.push_back(slot_of[argument->text()]);
+                    literal.constant_at.push_back(0);
+                } else {
+                    literal.slot_at.push_back(NO_SLOT);
+                    literal.constant_at.push_back(ValueIds::instance().intern(argument));
+                }
+            }
+            if (!compile_literal(fact, *compiled, bound, literal)) {
+                compiled->plain = true;
+                return compiled;
+            }
+            for (int slot : literal.slot_at) {
+                if (slot != NO_SLOT) bound[slot] = true;
+            }
+            for (int slot : literal.name_slots) bound[slot] = true;
+        }
+        // Every disjunct must bind every head variable, or the plain join fills the missing
+        // ones with the unknown truth constant.
+        for (int slot : compiled->head_slot) {
+            if (slot != NO_SLOT &&
+                (static_cast<std::size_t>(slot) >= bound.size() || !bound[slot])) {
+                compiled->plain = true;
+                return compiled;
+            }
+        }
+        compiled->disjuncts.push_back(std::move(literals));
+    }
+    compiled->slot_count = slot_of.size();
+    return compiled;
+}
+
+bool RuleEngine::compile_literal(Fact* fact, CompiledRule&, std::vector<bool>& bound,
+                                 Literal& literal) {
+    if (fact->get_bel_params() != nullptr) return false;
+    if (fact->get_params()->size() > MAX_INDEXED_ARITY) return false;
+    literal.fact = fact;
+    if (fact->is_set_query()) {
+        literal.mapping = Mapping::SET;
+        literal.set = fact->get_set_string();
+    } else if (fact->get_value() == FALSE) {
+        literal.mapping = Mapping::NEGATED;
+    }
+
+    if (fact->get_module() == module_.get_name()) {
+        literal.source = Source::OWN;
+        return module_.get_wsm_database()->find(fact->get_relation()) != nullptr;
+    }
+    ModuleGeneric* other = interpreter_module(fact->get_module());
+    if (other == nullptr) return false;
+    const int type = other->get_module_type();
+    if (type == MODULE_INTERNAL_T || type == MODULE_EXTERNAL_T) {
+        // Asked once per binding, so every variable must be bound by the literals before it.
+        literal.source = Source::COMPUTED;
+        literal.module = other;
+        for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
+            const int slot = literal.slot_at[i];
+            if (slot != NO_SLOT && !bound[slot]) return false;
+        }
+        literal.names = fact->get_variable_names();
+        for (const Value* argument : *fact->get_params()) {
+            (void)argument;
+        }
+        for (const std::string& name : literal.names) {
+            int slot = NO_SLOT;
+            for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
+                const Value* argument = (*fact->get_params())[i];
+                if (argument->get_type() == VARIABLE && argument->text() == name) {
+                    slot = literal.slot_at[i];
+                }
+            }
+            literal.name_slots.push_back(slot);
+        }
+        literal.slot_at.clear();
+        literal.constant_at.clear();
+        return true;
+    }
+
+    literal.source = Source::OTHER;
+    const bool wants_unknown =
+        literal.mapping == Mapping::SET && !literal.set.empty() && literal.set[0] == '1';
+    auto* local = dynamic_cast<ModuleLocal*>(other);
+    if (local != nullptr && local->get_add_database()->holds_no_rows() &&
+        local->get_remove_database()->holds_no_rows()) {
+        const Valuation* table = local->get_wsm_database()->find(fact->get_relation());
+        if (table == nullptr) return false;
+        if (!local->check_constraints_local(true, true)) {
+            // A module whose constraints fail answers nothing.
+            literal.owned = std::make_unique<Valuation>();
+            literal.owned->set_arity(literal.slot_at.size());
+            literal.table = literal.owned.get();
+            return true;
+        }
+        if (!wants_unknown || !table->has_unknown_product()) {
+            literal.table = table;
+            return true;
+        }
+    }
+    // Any other module is asked once; its answer lists the literal's distinct variables.
+    const Result answer = other->ask_for_result(fact);
+    const std::vector<std::string> names = fact->get_variable_names();
+    literal.owned = std::make_unique<Valuation>();
+    std::vector<int> slots;
+    for (const std::string& name : names) {
+        int slot = NO_SLOT;
+        for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
+            const Value* argument = (*fact->get_params())[i];
+            if (argument->get_type() == VARIABLE && argument->text() == name) {
+                slot = literal.slot_at[i];
+            }
+        }
+        slots.push_back(slot);
+    }
+    literal.owned->set_arity(names.size());
+    if (answer.get_variable_names() == names) {
+        answer.get_valuation().for_each(
+            [&](const ValueId* ids, logic_type value) { literal.owned->add_ids(ids, value); });
+    }
+    literal.slot_at = slots;
+    literal.constant_at.assign(slots.size(), 0);
+    literal.table = literal.owned.get();
+    return true;
+}
+
+void RuleEngine::attach_tables() {
+    Database& model = *module_.get_wsm_database();
+    for (auto& rule : rules_) {
+        if (rule->plain) continue;
+        rule->head_table = &module_.model_table(rule->head_relation);
+        for (auto& literals : rule->disjuncts) {
+            for (Literal& literal : literals) {
+                if (literal.source == Source::OWN) {
+                    literal.table = model.find(literal.fact->get_relation());
+                }
+            }
+        }
+    }
+}
+
+void RuleEngine::start_phase() {
+    attach_tables();
+    for (auto& rule : rules_) rule->ran = false;
+}
+
+logic_type RuleEngine::ask_computed(Literal& literal, const std::vector<ValueId>& slots) {
+    std::vector<ValueId> binding;
+    binding.reserve(literal.name_slots.size());
+    for (int slot : literal.name_slots) binding.push_back(slots[slot]);
+    auto [entry, fresh] = literal.answers.try_emplace(binding, UNKNOWN);
+    if (!fresh) return entry->second;
+    Bindings bindings;
+    const ValueIds& ids = ValueIds::instance();
+    for (std::size_t i = 0; i < literal.names.size(); ++i) {
+        bindings[literal.names[i]] = ids.value(binding[i]);
+    }
+    Fact question(literal.fact);
+    question.valuate_fact(bindings);
+    try {
+        entry->second =
+            literal.module->ask_for_result(&question).get_valuation().get_first_logic_value();
+    } catch (...) {
+        literal.answers.erase(entry);
+        throw;
+    }
+    return entry->second;
+}
+
+void RuleEngine::collect(CompiledRule& rule, logic_type target, bool full, Valuation& heads) {
+    std::vector<ValueId> head(rule.head_slot.size());
+    for (auto& literals : rule.disjuncts) {
+        Search search{
+            *this,          literals, {}, std::vector<ValueId>(rule.slot_count, NO_VALUE_ID),
+            target == TRUE, nullptr};
+        search.emit = [&](bool all_true) {
+            // A witness fires for true when all its values are true; for inconsistent it makes
+            // its head a candidate when some value is inconsistent.
+            if (target == TRUE ? !all_true : all_true) return false;
+            for (std::size_t i = 0; i < head.size(); ++i) {
+                head[i] = rule.head_slot[i] == NO_SLOT ? rule.head_constant[i]
+                                                       : search.slots[rule.head_slot[i]];
+            }
+            heads.add_ids(head.data(), TRUE);
+            return false;
+        };
+        if (full) {
+            search.order.resize(literals.size());
+            for (std::size_t k = 0; k < literals.size(); ++k) search.order[k] = k;
+            search.step(0, true);
+            continue;
+        }
+        for (std::size_t seed = 0; seed < literals.size(); ++seed) {
+            Literal& literal = literals[seed];
+            if (literal.source != Source::OWN || literal.table == nullptr) continue;
+            if (literal.table->arity() != literal.slot_at.size()) continue;
+            search.order.clear();
+            search.order.push_back(seed);
+            for (std::size_t k = 0; k < literals.size(); ++k) {
+                if (k != seed) search.order.push_back(k);
+            }
+            const Valuation& table = *literal.table;
+            const std::size_t end = table.log_size();
+            for (std::size_t at = literal.bookmark; at < end; ++at) {
+                search.seed(table, table.log_at(at));
+            }
+        }
+    }
+}
+
+bool RuleEngine::has_true_witness(CompiledRule& rule, const ValueId* head) {
+    for (auto& literals : rule.disjuncts) {
+        Search search{*this, literals,
+                      {},    std::vector<ValueId>(rule.slot_count, NO_VALUE_ID),
+                      true,  [](bool) { return true; }};
+        for (std::size_t i = 0; i < rule.head_slot.size(); ++i) {
+            if (rule.head_slot[i] != NO_SLOT) search.slots[rule.head_slot[i]] = head[i];
+        }
+        search.order.resize(literals.size());
+        for (std::size_t k = 0; k < literals.size(); ++k) search.order[k] = k;
+        search.step(0, true);
+        if (search.stopped) return true;
+    }
+    return false;
+}
+
+bool RuleEngine::fire(CompiledRule& rule, const Valuation& heads, logic_type value) {
+    bool gained = false;
+    const ValueIds& ids = ValueIds::instance();
+    for (Valuation::RowIndex row = 0; row < heads.row_count(); ++row) {
+        const ValueId* tuple = heads.row_ids(row);
+        bool created = false;
+        for (std::size_t i = 0; i < rule.head_slot.size(); ++i) {
+            std::vector<bool>& pooled = *rule.pooled[i];
+            const ValueId id = tuple[i];
+            if (id < pooled.size() && pooled[id]) continue;
+            if (space_ != nullptr) {
+                bool fresh = false;
+                space_->get_pointer(ids.value(id), rule.head_module, rule.head_domains[i], fresh);
+                created = created || fresh;
+            }
+            if (id >= pooled.size()) pooled.resize(id + 1, false);
+            pooled[id] = true;
+        }
+        // A new constant extends its domain, and with it the domain's relation.
+        if (created) module_.generate_domain_facts();
+        if (rule.head_table->add_ids(tuple, value)) gained = true;
+    }
+    return gained;
+}
+
+bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
+    if (rule.plain) return module_.reason_about_rule(rule.rule, target);
+    const bool full = !rule.ran;
+    rule.ran = true;
+    // What this run reads; the next run starts where this one stopped, its own firing included.
+    std::vector<std::size_t> ends;
+    for (auto& literals : rule.disjuncts) {
+        for (Literal& literal : literals) {
+            ends.push_back(literal.source == Source::OWN && literal.table != nullptr
+                               ? literal.table->log_size()
+                               : 0);
+        }
+    }
+    Valuation heads;
+    heads.set_arity(rule.head_slot.size());
+    collect(rule, target, full, heads);
+    std::size_t k = 0;
+    for (auto& literals : rule.disjuncts) {
+        for (Literal& literal : literals) literal.bookmark = ends[k++];
+    }
+    if (target == INCONSISTENT) {
+        // A candidate fires only while no disjunct gives its head a witness of true values.
+        for (Valuation::RowIndex row = 0; row < heads.row_count(); ++row) {
+            if (has_true_witness(rule, heads.row_ids(row))) heads.remove_row(row);
+        }
+    }
+    const logic_type value = rule.negated_head ? Logic::NOT(target) : target;
+    Valuation alive;
+    alive.set_arity(heads.arity());
+    heads.for_each([&alive](const ValueId* ids, logic_type) { alive.add_ids(ids, TRUE); });
+    return fire(rule, alive, value);
+}
+
+bool RuleEngine::pass(logic_type target) {
+    bool gained = false;
+    for (auto& rule : rules_) {
+        if (run_rule(*rule, target)) gained = true;
+    }
+    return gained;
+}
+
+bool RuleEngine::pass_without(const Database& supported) {
+    bool changed = false;
+    for (auto& rule : rules_) {
+        const std::string& relation = rule->rule->get_head()->get_relation();
+        Valuation& table = module_.model_table(relation);
+        const std::size_t weight = table.alive_rows() + table.count(INCONSISTENT);
+        const std::size_t start = table.log_size();
+        run_rule(*rule, TRUE);
+        // Tuples inconsistent before phase two stay out of it: only this run can have added one.
+        const Valuation* conflicts = supported.find(relation);
+        if (conflicts != nullptr && conflicts->count(INCONSISTENT) > 0 &&
+            conflicts->arity() == table.arity()) {
+            const std::size_t end = table.log_size();
+            for (std::size_t at = start; at < end; ++at) {
+                const Valuation::RowIndex row = table.log_at(at);
+                if (!table.row_alive(row)) continue;
+                const Valuation::RowIndex there = conflicts->find_row(table.row_ids(row));
+                if (there != Valuation::NO_ROW && conflicts->row_value(there) == INCONSISTENT) {
+                    table.remove_row(row);
+                }
+            }
+        }
+        if (table.alive_rows() + table.count(INCONSISTENT) != weight) changed = true;
+    }
+    return changed;
+}
+
+void RuleEngine::run() {
+    module_.initialize_database();
+    compile();
+    for (;;) {
+        const std::size_t before = ModuleLocal::database_fingerprint(*module_.get_wsm_database());
+
+        start_phase();
+        while (pass(TRUE)) {
+        }
+
+        const Database supported = *module_.get_wsm_database();
+        module_.initialize_database();
+        start_phase();
+        for (const Rule* rule : *module_.get_rules()) {
+            const std::string& head = rule->get_head()->get_relation();
+            const Valuation* conflicts = supported.find(head);
+            if (conflicts == nullptr) {
+                throw new Exception("Relation " + head + " not found in database.\n");
+            }
+            module_.model_table(head).remove_inconsistent(*conflicts);
+        }
+        while (pass_without(supported)) {
+        }
+
+        Database& model = *module_.get_wsm_database();
+        supported.for_each([&model](const std::string& relation, const Valuation& table) {
+            if (table.count(INCONSISTENT) == 0) return;
+            Valuation& into = model.table(relation);
+            table.for_each([&into](const ValueId* ids, logic_type value) {
+                if (value == INCONSISTENT) into.add_ids(ids, INCONSISTENT);
+            });
+        });
+        start_phase();
+        while (pass(INCONSISTENT)) {
+        }
+
+        if (ModuleLocal::database_fingerprint(model) == before) break;
+    }
+}
+
+}  // namespace Morvel

@@ -1,0 +1,74 @@
+// RuleEngine: the model computation of a local module with work proportional to change. It runs
+// the same three phases, passes and rule order as ModuleLocal::reason_plainly and reaches the same
+// model, but a rule run after the first in a phase looks only at the head tuples that the tuples
+// changed since its previous run can affect, found by joins on indexed relations.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "reasoning/Database.h"
+#include "reasoning/Logic.h"
+#include "reasoning/ValueIds.h"
+
+namespace Morvel {
+
+class Fact;
+class ModuleGeneric;
+class ModuleLocal;
+class Relation;
+class Rule;
+class VariableSpace;
+
+class RuleEngine {
+  public:
+    /// Whether the engine gives this module exactly the plain model computation's result: no
+    /// trace of evaluations or constraint checks is on (the plain computation checks constraints
+    /// at every literal of the module's own), the module's constraints are off or absent, its
+    /// add and remove databases hold nothing, and no rule derives into a domain relation.
+    static bool applies(ModuleLocal& module);
+
+    explicit RuleEngine(ModuleLocal& module);
+    ~RuleEngine();
+    RuleEngine(const RuleEngine&) = delete;
+    RuleEngine& operator=(const RuleEngine&) = delete;
+
+    /// Computes the model, up to (not including) the unknown tuples.
+    void run();
+
+  private:
+    struct Literal;
+    struct CompiledRule;
+    struct Search;
+
+    void compile();
+    std::unique_ptr<CompiledRule> compile_rule(const Rule* rule);
+    bool compile_literal(Fact* fact, CompiledRule& rule, std::vector<bool>& bound, Literal& out);
+    // Points the literals of the module's own relations at the present model tables.
+    void attach_tables();
+
+    // One run of a rule for a target truth value; whether the model gained knowledge.
+    bool run_rule(CompiledRule& rule, logic_type target);
+    // The head tuples the rule derives with the target, from every witness (full) or from the
+    // witnesses that hold a tuple changed since the rule's previous run.
+    void collect(CompiledRule& rule, logic_type target, bool full, Valuation& heads);
+    bool has_true_witness(CompiledRule& rule, const ValueId* head);
+    // Adds the head tuples to the model, interning their constants first.
+    bool fire(CompiledRule& rule, const Valuation& heads, logic_type value);
+    logic_type ask_computed(Literal& literal, const std::vector<ValueId>& slots);
+
+    // A pass over all rules; whether any gained knowledge.
+    bool pass(logic_type target);
+    // A pass of phase two; whether any rule changed the weight of its head relation.
+    bool pass_without(const Database& supported);
+    void start_phase();
+
+    ModuleLocal& module_;
+    VariableSpace* space_;
+    std::vector<std::unique_ptr<CompiledRule>> rules_;
+    // Constants known to be pooled already, by (relation parameter domain, id).
+    std::unordered_map<std::string, std::vector<bool>> pooled_;
+};
+
+}  // namespace Morvel
