@@ -75,8 +75,10 @@ def random_graph(rng, n):
             j += 1
         edges.append((i, j))
         seen.add((i, j))
+    # A small graph may have fewer than n more possible edges.
+    wanted = min(n, n * (n - 1) - len(seen))
     extra = 0
-    while extra < n:
+    while extra < wanted:
         i, j = rng.randrange(n), rng.randrange(n)
         if i != j and (i, j) not in seen:
             seen.add((i, j))
@@ -140,8 +142,13 @@ def gen_conflict(out, n, rng):
             claims += [("a", i, False), ("b", i, False)]
         else:
             claims += [("a", i, True), ("b", i, True)]
+    # p0 also vouches for three more people, so that the query does not end at one untrusted
+    # person.
     vouches = random_graph(rng, n)
-    denied = [e for e in vouches if rng.random() < 0.1]
+    ends = [j for j in range(1, n) if (0, j) not in set(vouches)]
+    vouches += [(0, j) for j in rng.sample(ends, min(3, len(ends)))]
+    # p0's own vouches are never denied, so that the query has true answers to find.
+    denied = [e for e in vouches if e[0] != 0 and rng.random() < 0.1]
 
     facts = []
     for s, i, pos in claims:

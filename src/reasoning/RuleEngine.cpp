@@ -59,7 +59,9 @@ struct RuleEngine::Literal {
     std::vector<ValueId> constant_at;  // per argument: the constant's id where there is no slot
     std::vector<std::string> names;    // computed: the literal's variables, with their slots
     std::vector<int> name_slots;
-    std::size_t bookmark = 0;  // own: the table's change log read by the previous run
+    // Own: how much of the table's change log the previous run read, for each target (runs for
+    // true and for inconsistent read alike but fire on different witnesses).
+    std::size_t bookmark[2] = {0, 0};
     std::map<std::vector<ValueId>, logic_type> answers;  // computed: per binding
     // Scratch for one step of a search; a literal occurs once in a search's order.
     std::vector<ValueId> key;
@@ -96,22 +98,31 @@ struct RuleEngine::CompiledRule {
     std::size_t slot_count = 0;
     std::vector<std::vector<Literal>> disjuncts;
     Valuation* head_table = nullptr;
-    bool ran = false;  // run already in this phase
+    // Whether the next run for a target must read the whole model instead of the change since
+    // the previous run for it.
+    bool fresh[2] = {true, true};
 };
 
-// A depth-first enumeration of the witnesses of one disjunct, in a given order of its literals.
+// A depth-first enumeration of the witnesses of one disjunct. The literals are joined in the
+// order of how much of each is bound: at every step the literal with the most bound arguments
+// comes next, so that a search started from one row or one head tuple follows indexes instead of
+// scanning. A computed module's literal is asked as soon as the literals written before it are
+// joined; the set of witnesses does not depend on the order.
 struct RuleEngine::Search {
     RuleEngine& engine;
     std::vector<Literal>& literals;
-    std::vector<std::size_t> order;
     std::vector<ValueId> slots;
     bool true_only;                           // only rows whose literal value is true may take part
     std::function<bool(bool all_true)> emit;  // returns true to stop the search
+    std::vector<bool> used = std::vector<bool>(literals.size(), false);
+    std::size_t joined = 0;
     bool stopped = false;
 
     bool accepts(logic_type value) const { return true_only ? value == TRUE : holds(value); }
 
-    // Binds the literal's unbound slots to the row; false when the row disagrees.
+    // Binds the literal's unbound slots to the row; false when the row disagrees. The slots it
+    // bound are in literal.newly_bound until the literal is joined again, which a search does
+    // only after leaving this step.
     bool bind(Literal& literal, const ValueId* ids) {
         literal.newly_bound.clear();
         for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
@@ -130,24 +141,63 @@ struct RuleEngine::Search {
 
     void unbind(Literal& literal) {
         for (int slot : literal.newly_bound) slots[slot] = NO_VALUE_ID;
+        literal.newly_bound.clear();
     }
 
-    void step(std::size_t k, bool all_true) {
+    // The literal to join next: a computed one as soon as it may be asked, otherwise the one
+    // whose lookup is expected to visit the fewest rows.
+    std::size_t next_literal() const {
+        std::size_t best = literals.size();
+        std::size_t best_cost = 0;
+        for (std::size_t k = 0; k < literals.size(); ++k) {
+            if (used[k]) continue;
+            const Literal& literal = literals[k];
+            if (literal.source == Source::COMPUTED) {
+                bool ready = true;
+                for (std::size_t before = 0; before < k; ++before) ready = ready && used[before];
+                if (ready) return k;
+                continue;
+            }
+            if (literal.table == nullptr) return k;
+            std::uint32_t mask = 0;
+            for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
+                const int slot = literal.slot_at[i];
+                if (slot == NO_SLOT || slots[slot] != NO_VALUE_ID) mask |= 1u << i;
+            }
+            const std::size_t cost = literal.table->rows_per_key(mask);
+            if (best == literals.size() || cost < best_cost) {
+                best = k;
+                best_cost = cost;
+            }
+        }
+        return best;
+    }
+
+    void step(bool all_true) {
         if (stopped) return;
-        if (k == order.size()) {
+        if (joined == literals.size()) {
             if (emit(all_true)) stopped = true;
             return;
         }
-        Literal& literal = literals[order[k]];
+        const std::size_t k = next_literal();
+        Literal& literal = literals[k];
+        used[k] = true;
+        ++joined;
         if (literal.source == Source::COMPUTED) {
             const logic_type value = literal.mapped(engine.ask_computed(literal, slots));
-            if (accepts(value)) step(k + 1, all_true && value == TRUE);
-            return;
+            if (accepts(value)) step(all_true && value == TRUE);
+        } else {
+            join(literal, all_true);
         }
+        used[k] = false;
+        --joined;
+    }
+
+    void join(Literal& literal, bool all_true) {
         const Valuation* table = literal.table;
         if (table == nullptr || table->arity() != literal.slot_at.size()) return;
         std::uint32_t mask = 0;
-        literal.key.assign(literal.slot_at.size(), 0);
+        literal.key.resize(literal.slot_at.size());
         for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
             const int slot = literal.slot_at[i];
             if (slot == NO_SLOT) {
@@ -159,35 +209,29 @@ struct RuleEngine::Search {
             }
             mask |= 1u << i;
         }
-        std::vector<ValueId> key = literal.key;
-        table->lookup(mask, key.data(), [&](Valuation::RowIndex row) {
+        table->lookup(mask, literal.key.data(), [&](Valuation::RowIndex row) {
             if (stopped) return;
             const logic_type value = literal.mapped(static_cast<logic_type>(table->row_value(row)));
             if (!accepts(value)) return;
-            std::vector<int> bound_here;
-            if (bind(literal, table->row_ids(row))) {
-                bound_here = literal.newly_bound;
-                step(k + 1, all_true && value == TRUE);
-            } else {
-                bound_here = literal.newly_bound;
-            }
-            for (int slot : bound_here) slots[slot] = NO_VALUE_ID;
+            if (bind(literal, table->row_ids(row))) step(all_true && value == TRUE);
+            unbind(literal);
         });
     }
 
-    // A search that starts from one row of the literal at order[0].
-    void seed(const Valuation& table, Valuation::RowIndex row) {
+    // A search that starts from one row of a literal's table.
+    void seed(std::size_t k, const Valuation& table, Valuation::RowIndex row) {
         if (!table.row_alive(row)) return;
-        Literal& literal = literals[order[0]];
+        Literal& literal = literals[k];
         const logic_type value = literal.mapped(static_cast<logic_type>(table.row_value(row)));
         if (!accepts(value)) return;
         if (bind(literal, table.row_ids(row))) {
-            std::vector<int> bound_here = literal.newly_bound;
-            step(1, value == TRUE);
-            for (int slot : bound_here) slots[slot] = NO_VALUE_ID;
-        } else {
-            unbind(literal);
+            used[k] = true;
+            ++joined;
+            step(value == TRUE);
+            used[k] = false;
+            --joined;
         }
+        unbind(literal);
     }
 };
 
@@ -412,9 +456,11 @@ void RuleEngine::attach_tables() {
     }
 }
 
-void RuleEngine::start_phase() {
+void RuleEngine::start_phase(logic_type target, bool fresh) {
     attach_tables();
-    for (auto& rule : rules_) rule->ran = false;
+    for (auto& rule : rules_) {
+        if (fresh) rule->fresh[target == TRUE ? 0 : 1] = true;
+    }
 }
 
 logic_type RuleEngine::ask_computed(Literal& literal, const std::vector<ValueId>& slots) {
@@ -440,12 +486,21 @@ logic_type RuleEngine::ask_computed(Literal& literal, const std::vector<ValueId>
     return entry->second;
 }
 
-void RuleEngine::collect(CompiledRule& rule, logic_type target, bool full, Valuation& heads) {
+void RuleEngine::collect(CompiledRule& rule, logic_type target, bool fresh, Valuation& heads) {
+    const int which = target == TRUE ? 0 : 1;
+    // A fresh run for inconsistent starts from the inconsistent rows: a witness that is not all
+    // true holds one, unless a computed module answers inconsistent.
+    bool full = fresh;
+    if (fresh && target == INCONSISTENT) {
+        full = false;
+        for (auto& literals : rule.disjuncts) {
+            for (Literal& literal : literals) full = full || literal.source == Source::COMPUTED;
+        }
+    }
     std::vector<ValueId> head(rule.head_slot.size());
     for (auto& literals : rule.disjuncts) {
-        Search search{
-            *this,          literals, {}, std::vector<ValueId>(rule.slot_count, NO_VALUE_ID),
-            target == TRUE, nullptr};
+        Search search{*this, literals, std::vector<ValueId>(rule.slot_count, NO_VALUE_ID),
+                      target == TRUE, nullptr};
         search.emit = [&](bool all_true) {
             // A witness fires for true when all its values are true; for inconsistent it makes
             // its head a candidate when some value is inconsistent.
@@ -458,24 +513,24 @@ void RuleEngine::collect(CompiledRule& rule, logic_type target, bool full, Valua
             return false;
         };
         if (full) {
-            search.order.resize(literals.size());
-            for (std::size_t k = 0; k < literals.size(); ++k) search.order[k] = k;
-            search.step(0, true);
+            search.step(true);
             continue;
         }
         for (std::size_t seed = 0; seed < literals.size(); ++seed) {
             Literal& literal = literals[seed];
-            if (literal.source != Source::OWN || literal.table == nullptr) continue;
+            if (literal.table == nullptr || (literal.source != Source::OWN && !fresh)) continue;
             if (literal.table->arity() != literal.slot_at.size()) continue;
-            search.order.clear();
-            search.order.push_back(seed);
-            for (std::size_t k = 0; k < literals.size(); ++k) {
-                if (k != seed) search.order.push_back(k);
-            }
             const Valuation& table = *literal.table;
+            if (fresh) {
+                if (literal.mapping == Mapping::SET || table.count(INCONSISTENT) == 0) continue;
+                for (Valuation::RowIndex row = 0; row < table.row_count(); ++row) {
+                    if (table.row_value(row) == INCONSISTENT) search.seed(seed, table, row);
+                }
+                continue;
+            }
             const std::size_t end = table.log_size();
-            for (std::size_t at = literal.bookmark; at < end; ++at) {
-                search.seed(table, table.log_at(at));
+            for (std::size_t at = literal.bookmark[which]; at < end; ++at) {
+                search.seed(seed, table, table.log_at(at));
             }
         }
     }
@@ -483,15 +538,12 @@ void RuleEngine::collect(CompiledRule& rule, logic_type target, bool full, Valua
 
 bool RuleEngine::has_true_witness(CompiledRule& rule, const ValueId* head) {
     for (auto& literals : rule.disjuncts) {
-        Search search{*this, literals,
-                      {},    std::vector<ValueId>(rule.slot_count, NO_VALUE_ID),
-                      true,  [](bool) { return true; }};
+        Search search{*this, literals, std::vector<ValueId>(rule.slot_count, NO_VALUE_ID), true,
+                      [](bool) { return true; }};
         for (std::size_t i = 0; i < rule.head_slot.size(); ++i) {
             if (rule.head_slot[i] != NO_SLOT) search.slots[rule.head_slot[i]] = head[i];
         }
-        search.order.resize(literals.size());
-        for (std::size_t k = 0; k < literals.size(); ++k) search.order[k] = k;
-        search.step(0, true);
+        search.step(true);
         if (search.stopped) return true;
     }
     return false;
@@ -501,6 +553,7 @@ bool RuleEngine::fire(CompiledRule& rule, const Valuation& heads, logic_type val
     bool gained = false;
     const ValueIds& ids = ValueIds::instance();
     for (Valuation::RowIndex row = 0; row < heads.row_count(); ++row) {
+        if (!heads.row_alive(row)) continue;
         const ValueId* tuple = heads.row_ids(row);
         bool created = false;
         for (std::size_t i = 0; i < rule.head_slot.size(); ++i) {
@@ -516,7 +569,10 @@ bool RuleEngine::fire(CompiledRule& rule, const Valuation& heads, logic_type val
             pooled[id] = true;
         }
         // A new constant extends its domain, and with it the domain's relation.
-        if (created) module_.generate_domain_facts();
+        if (created) {
+            created_constant_ = true;
+            module_.generate_domain_facts();
+        }
         if (rule.head_table->add_ids(tuple, value)) gained = true;
     }
     return gained;
@@ -524,8 +580,9 @@ bool RuleEngine::fire(CompiledRule& rule, const Valuation& heads, logic_type val
 
 bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
     if (rule.plain) return module_.reason_about_rule(rule.rule, target);
-    const bool full = !rule.ran;
-    rule.ran = true;
+    const int which = target == TRUE ? 0 : 1;
+    const bool fresh = rule.fresh[which];
+    rule.fresh[which] = false;
     // What this run reads; the next run starts where this one stopped, its own firing included.
     std::vector<std::size_t> ends;
     for (auto& literals : rule.disjuncts) {
@@ -537,28 +594,38 @@ bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
     }
     Valuation heads;
     heads.set_arity(rule.head_slot.size());
-    collect(rule, target, full, heads);
+    collect(rule, target, fresh, heads);
     std::size_t k = 0;
     for (auto& literals : rule.disjuncts) {
-        for (Literal& literal : literals) literal.bookmark = ends[k++];
-    }
-    if (target == INCONSISTENT) {
-        // A candidate fires only while no disjunct gives its head a witness of true values.
-        for (Valuation::RowIndex row = 0; row < heads.row_count(); ++row) {
-            if (has_true_witness(rule, heads.row_ids(row))) heads.remove_row(row);
-        }
+        for (Literal& literal : literals) literal.bookmark[which] = ends[k++];
     }
     const logic_type value = rule.negated_head ? Logic::NOT(target) : target;
-    Valuation alive;
-    alive.set_arity(heads.arity());
-    heads.for_each([&alive](const ValueId* ids, logic_type) { alive.add_ids(ids, TRUE); });
-    return fire(rule, alive, value);
+    for (Valuation::RowIndex row = 0; row < heads.row_count(); ++row) {
+        // A head that holds the value already gains nothing from it.
+        const Valuation::RowIndex present = rule.head_table->find_row(heads.row_ids(row));
+        if (present != Valuation::NO_ROW && rule.head_table->row_alive(present)) {
+            const auto held = static_cast<logic_type>(rule.head_table->row_value(present));
+            if (Logic::OR_RESULT(held, value) == held) {
+                heads.remove_row(row);
+                continue;
+            }
+        }
+        // A candidate for inconsistent fires only while no disjunct gives its head a witness of
+        // true values.
+        if (target == INCONSISTENT && has_true_witness(rule, heads.row_ids(row))) {
+            heads.remove_row(row);
+        }
+    }
+    return fire(rule, heads, value);
 }
 
-bool RuleEngine::pass(logic_type target) {
+bool RuleEngine::pass(logic_type target, bool* weight_changed) {
     bool gained = false;
     for (auto& rule : rules_) {
+        Valuation& table = module_.model_table(rule->rule->get_head()->get_relation());
+        const std::size_t weight = table.alive_rows() + table.count(INCONSISTENT);
         if (run_rule(*rule, target)) gained = true;
+        if (table.alive_rows() + table.count(INCONSISTENT) != weight) *weight_changed = true;
     }
     return gained;
 }
@@ -590,43 +657,79 @@ bool RuleEngine::pass_without(const Database& supported) {
     return changed;
 }
 
+// Phase two starts from the beginning facts again and runs the rules as phase one did, leaving
+// out the tuples phase one found inconsistent and stopping after the first pass in which no
+// rule changes the weight of its head relation. In the first iteration phase one started from
+// the same facts; when it found no head tuple inconsistent and made no new constant, phase two
+// repeats it step by step, so where phase one's passes all changed a weight until its last one,
+// phase two would end with phase one's model, which is kept instead of computed again.
+bool RuleEngine::repeats_phase_one(const Database& supported,
+                                   const std::vector<bool>& weight_changes) const {
+    if (created_constant_ || weight_changes.empty()) return false;
+    for (const auto& rule : rules_) {
+        if (rule->plain) return false;
+        const Valuation* table = supported.find(rule->head_relation);
+        if (table == nullptr || table->count(INCONSISTENT) > 0) return false;
+    }
+    for (std::size_t pass = 0; pass + 1 < weight_changes.size(); ++pass) {
+        if (!weight_changes[pass]) return false;
+    }
+    return true;
+}
+
 void RuleEngine::run() {
     module_.initialize_database();
     compile();
-    for (;;) {
-        const std::size_t before = ModuleLocal::database_fingerprint(*module_.get_wsm_database());
-
-        start_phase();
-        while (pass(TRUE)) {
-        }
-
-        const Database supported = *module_.get_wsm_database();
-        module_.initialize_database();
-        start_phase();
-        for (const Rule* rule : *module_.get_rules()) {
-            const std::string& head = rule->get_head()->get_relation();
-            const Valuation* conflicts = supported.find(head);
-            if (conflicts == nullptr) {
-                throw new Exception("Relation " + head + " not found in database.\n");
-            }
-            module_.model_table(head).remove_inconsistent(*conflicts);
-        }
-        while (pass_without(supported)) {
-        }
-
+    for (bool first = true;; first = false) {
         Database& model = *module_.get_wsm_database();
-        supported.for_each([&model](const std::string& relation, const Valuation& table) {
+        const std::size_t before = ModuleLocal::database_fingerprint(model);
+
+        // Phase one. After the first iteration a rule goes on from its last run of phase two:
+        // what it derived then is in the model still, or inconsistent since phase three.
+        start_phase(TRUE, first);
+        created_constant_ = false;
+        std::vector<bool> weight_changes;
+        for (bool gained = true; gained;) {
+            bool changed = false;
+            gained = pass(TRUE, &changed);
+            weight_changes.push_back(changed);
+        }
+
+        const Database supported = model;
+        const bool repeated = first && repeats_phase_one(supported, weight_changes);
+        if (!repeated) {
+            module_.initialize_database();
+            start_phase(TRUE, true);
+            for (const Rule* rule : *module_.get_rules()) {
+                const std::string& head = rule->get_head()->get_relation();
+                const Valuation* conflicts = supported.find(head);
+                if (conflicts == nullptr) {
+                    throw new Exception("Relation " + head + " not found in database.\n");
+                }
+                module_.model_table(head).remove_inconsistent(*conflicts);
+            }
+            while (pass_without(supported)) {
+            }
+        }
+
+        // Phase three: the conflicts come back and spread through the rules.
+        bool spread = false;
+        supported.for_each([&](const std::string& relation, const Valuation& table) {
             if (table.count(INCONSISTENT) == 0) return;
             Valuation& into = model.table(relation);
-            table.for_each([&into](const ValueId* ids, logic_type value) {
-                if (value == INCONSISTENT) into.add_ids(ids, INCONSISTENT);
+            if (&into == &table) return;
+            table.for_each([&](const ValueId* ids, logic_type value) {
+                if (value == INCONSISTENT && into.add_ids(ids, INCONSISTENT)) spread = true;
             });
         });
-        start_phase();
-        while (pass(INCONSISTENT)) {
-        }
+        start_phase(INCONSISTENT, true);
+        bool ignored = false;
+        while (pass(INCONSISTENT, &ignored)) spread = true;
 
         if (ModuleLocal::database_fingerprint(model) == before) break;
+        // The next iteration would find phase one's model unchanged, the same inconsistent
+        // tuples and the same constants, so it would repeat this one and stop.
+        if (repeated && !spread && !created_constant_) break;
     }
 }
 

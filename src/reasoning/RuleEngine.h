@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -52,23 +53,29 @@ class RuleEngine {
     bool run_rule(CompiledRule& rule, logic_type target);
     // The head tuples the rule derives with the target, from every witness (full) or from the
     // witnesses that hold a tuple changed since the rule's previous run.
-    void collect(CompiledRule& rule, logic_type target, bool full, Valuation& heads);
+    void collect(CompiledRule& rule, logic_type target, bool fresh, Valuation& heads);
     bool has_true_witness(CompiledRule& rule, const ValueId* head);
     // Adds the head tuples to the model, interning their constants first.
     bool fire(CompiledRule& rule, const Valuation& heads, logic_type value);
     logic_type ask_computed(Literal& literal, const std::vector<ValueId>& slots);
 
-    // A pass over all rules; whether any gained knowledge.
-    bool pass(logic_type target);
+    // A pass over all rules; whether any gained knowledge. Notes whether a rule changed the
+    // weight of its head relation (2 per inconsistent tuple, 1 per other one).
+    bool pass(logic_type target, bool* weight_changed);
     // A pass of phase two; whether any rule changed the weight of its head relation.
     bool pass_without(const Database& supported);
-    void start_phase();
+    // Points the rules at the model's tables; fresh makes the next run for the target read the
+    // whole model.
+    void start_phase(logic_type target, bool fresh);
+    bool repeats_phase_one(const Database& supported,
+                           const std::vector<bool>& weight_changes) const;
 
     ModuleLocal& module_;
     VariableSpace* space_;
     std::vector<std::unique_ptr<CompiledRule>> rules_;
     // Constants known to be pooled already, by (relation parameter domain, id).
     std::unordered_map<std::string, std::vector<bool>> pooled_;
+    bool created_constant_ = false;  // a head made a new constant since the flag was cleared
 };
 
 }  // namespace Morvel

@@ -127,13 +127,21 @@ Valuation::Index& Valuation::index_for(std::uint32_t mask) const {
     return *indexes_.back();
 }
 
+std::size_t Valuation::rows_per_key(std::uint32_t mask) const {
+    if (alive_ == 0) return 0;
+    if (mask == 0) return alive_;
+    const Index& index = index_for(mask);
+    return (values_.size() + index.keys - 1) / std::max<std::size_t>(index.keys, 1);
+}
+
 Valuation::RowIndex Valuation::insert_row(const ValueId* ids, logic_type value) {
     if (2 * (values_.size() + 1) > slots_.size()) grow();
     const auto row = static_cast<RowIndex>(values_.size());
     ids_.insert(ids_.end(), ids, ids + arity_);
-    values_.push_back(static_cast<std::uint8_t>(value));
+    const int code = value >= 0 && value < DEAD ? static_cast<int>(value) : 0;
+    values_.push_back(static_cast<std::uint8_t>(code));
     ++alive_;
-    ++counts_[value];
+    ++counts_[bucket(code)];
     const std::size_t capacity_mask = slots_.size() - 1;
     std::size_t slot = hash_ids(ids) & capacity_mask;
     while (slots_[slot] != NO_ROW) slot = (slot + 1) & capacity_mask;
@@ -167,14 +175,15 @@ Valuation::RowIndex Valuation::insert_row(const ValueId* ids, logic_type value) 
 }
 
 void Valuation::set_value(RowIndex row, int value) {
+    if (value < 0 || value > DEAD) value = 0;
     const int old = values_[row];
     if (old == value) return;
-    if (old != 0) {
-        --counts_[old];
+    if (old != DEAD) {
+        --counts_[bucket(old)];
         --alive_;
     }
-    if (value != 0) {
-        ++counts_[value];
+    if (value != DEAD) {
+        ++counts_[bucket(value)];
         ++alive_;
     }
     values_[row] = static_cast<std::uint8_t>(value);
@@ -191,7 +200,7 @@ bool Valuation::add_ids(const ValueId* ids, logic_type value, RowIndex* row_out)
         return !was_unknown || value != UNKNOWN;
     }
     if (row_out != nullptr) *row_out = row;
-    if (values_[row] == 0) {
+    if (values_[row] == DEAD) {
         // A removed row comes back as a new one would.
         set_value(row, value);
         return true;
@@ -203,8 +212,8 @@ bool Valuation::add_ids(const ValueId* ids, logic_type value, RowIndex* row_out)
 }
 
 bool Valuation::remove_row(RowIndex row) {
-    if (values_[row] == 0) return false;
-    set_value(row, 0);
+    if (values_[row] == DEAD) return false;
+    set_value(row, DEAD);
     return true;
 }
 
@@ -234,14 +243,14 @@ logic_type Valuation::get_logic_value(const Tuple& tuple) const {
     std::vector<ValueId> ids;
     if (!ids_of(tuple, ids, false)) return UNKNOWN;
     const RowIndex row = find_row(ids.data());
-    return row == NO_ROW || values_[row] == 0 ? UNKNOWN : static_cast<logic_type>(values_[row]);
+    return row == NO_ROW || values_[row] == DEAD ? UNKNOWN : static_cast<logic_type>(values_[row]);
 }
 
 bool Valuation::has_row(const Tuple& tuple) const {
     std::vector<ValueId> ids;
     if (!ids_of(tuple, ids, false)) return false;
     const RowIndex row = find_row(ids.data());
-    if (row != NO_ROW) return values_[row] != 0;
+    if (row != NO_ROW) return values_[row] != DEAD;
     return product_ != nullptr && in_product(ids.data());
 }
 
@@ -313,7 +322,7 @@ std::vector<Valuation::RowIndex> Valuation::ordered_rows() const {
     std::vector<RowIndex> rows;
     rows.reserve(alive_);
     for (RowIndex row = 0; row < row_count(); ++row) {
-        if (values_[row] != 0) rows.push_back(row);
+        if (values_[row] != DEAD) rows.push_back(row);
     }
     const ValueIds& ids = ValueIds::instance();
     std::sort(rows.begin(), rows.end(), [&](RowIndex a, RowIndex b) {

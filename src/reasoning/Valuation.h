@@ -83,9 +83,10 @@ class Valuation {
     /// Stored rows are numbered from 0; removed rows keep their number and read as dead.
     RowIndex row_count() const { return static_cast<RowIndex>(values_.size()); }
     const ValueId* row_ids(RowIndex row) const { return ids_.data() + std::size_t{row} * arity_; }
-    /// The row's value, or 0 for a removed row.
+    /// The row's value, or DEAD for a removed row.
     int row_value(RowIndex row) const { return values_[row]; }
-    bool row_alive(RowIndex row) const { return values_[row] != 0; }
+    static constexpr int DEAD = 0xff;
+    bool row_alive(RowIndex row) const { return values_[row] != DEAD; }
     /// The stored row with these ids (alive or removed), or NO_ROW.
     RowIndex find_row(const ValueId* ids) const;
     /// Knowledge join of the value into the row with these ids (a removed row comes back);
@@ -100,8 +101,11 @@ class Valuation {
     /// to date afterwards.
     template <typename Visit>
     void lookup(std::uint32_t mask, const ValueId* key, Visit visit) const;
+    /// About how many alive rows a lookup on the mask's positions visits: the rows per distinct
+    /// key of the index on those positions (built if missing).
+    std::size_t rows_per_key(std::uint32_t mask) const;
     /// The number of alive rows holding a value.
-    std::size_t count(logic_type value) const { return counts_[value]; }
+    std::size_t count(logic_type value) const { return counts_[bucket(value)]; }
     std::size_t alive_rows() const { return alive_; }
 
     /// Records every change (insertion, change of value, removal) as its row number from now on.
@@ -144,11 +148,15 @@ class Valuation {
 
     std::size_t arity_ = 0;
     bool arity_set_ = false;
-    std::vector<ValueId> ids_;          // row r occupies ids_[r * arity_, (r + 1) * arity_)
-    std::vector<std::uint8_t> values_;  // logic_type per row, 0 when removed
-    std::vector<RowIndex> slots_;       // open addressing over rows, NO_ROW when empty
+    std::vector<ValueId> ids_;  // row r occupies ids_[r * arity_, (r + 1) * arity_)
+    // The row's value per row, DEAD when removed. A code other than the four truth values is
+    // kept as it is (it prints without a label), within 0 to 254.
+    std::vector<std::uint8_t> values_;
+    std::vector<RowIndex> slots_;  // open addressing over rows, NO_ROW when empty
     std::size_t alive_ = 0;
+    // Alive rows per truth value; codes other than the four share bucket 0.
     std::size_t counts_[INCONSISTENT + 1] = {};
+    static std::size_t bucket(int code) { return code >= TRUE && code <= INCONSISTENT ? code : 0; }
     bool logging_ = false;
     std::vector<RowIndex> log_;
     std::unique_ptr<Product> product_;
@@ -172,7 +180,7 @@ struct Valuation::Product {
 template <typename Visit>
 void Valuation::for_each(Visit visit) const {
     for (RowIndex row = 0; row < row_count(); ++row) {
-        if (values_[row] != 0) visit(row_ids(row), static_cast<logic_type>(values_[row]));
+        if (values_[row] != DEAD) visit(row_ids(row), static_cast<logic_type>(values_[row]));
     }
     if (product_ == nullptr) return;
     const std::vector<std::vector<ValueId>>& axes = product_->axes;
@@ -254,7 +262,7 @@ template <typename Change>
 void Valuation::transform_values(Change change) {
     materialize();
     for (RowIndex row = 0; row < row_count(); ++row) {
-        if (values_[row] != 0) set_value(row, change(static_cast<logic_type>(values_[row])));
+        if (values_[row] != DEAD) set_value(row, change(static_cast<logic_type>(values_[row])));
     }
 }
 
@@ -263,7 +271,7 @@ void Valuation::lookup(std::uint32_t mask, const ValueId* key, Visit visit) cons
     if (values_.empty()) return;
     if (mask == 0) {
         for (RowIndex row = 0; row < row_count(); ++row) {
-            if (values_[row] != 0) visit(row);
+            if (values_[row] != DEAD) visit(row);
         }
         return;
     }
@@ -275,7 +283,7 @@ void Valuation::lookup(std::uint32_t mask, const ValueId* key, Visit visit) cons
         if (head == NO_ROW) return;
         if (!same_at(row_ids(head), key, mask, arity_)) continue;
         for (RowIndex row = head; row != NO_ROW; row = index.next[row]) {
-            if (values_[row] != 0) visit(row);
+            if (values_[row] != DEAD) visit(row);
         }
         return;
     }

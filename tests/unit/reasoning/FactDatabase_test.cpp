@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <memory>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,8 +80,8 @@ TEST_F(FactDatabaseTest, AddingTheSameTupleJoinsItsValuesByKnowledge) {
         Database database;
         // A new literal object each time: tuples meet by content, not by identity.
         for (logic_type value : c.added) add_to_database(&database, fact("p", {"a"}), value);
-        ASSERT_TRUE(database.contains("p"));
-        EXPECT_EQ(database.at("p")->size(), 1u);
+        ASSERT_NE(database.find("p"), nullptr);
+        EXPECT_EQ(database.find("p")->size(), 1u);
         EXPECT_EQ(value_in_database(&database, "p", tuple({"a"})), c.expected)
             << c.added.size() << " values, first " << c.added.front();
     }
@@ -102,8 +101,7 @@ TEST_F(FactDatabaseTest, MergingJoinsEveryTupleAndCreatesMissingRelations) {
     Database source;
     Database target;
     add_to_database(&source, fact("p", {"a"}), TRUE);
-    Fact* q = fact("q", {"b"});
-    add_to_database(&source, q, FALSE);
+    add_to_database(&source, fact("q", {"b"}), FALSE);
     add_to_database(&target, fact("p", {"a"}), FALSE);
     add_to_database(&target, fact("r", {"c"}), TRUE);
 
@@ -113,9 +111,31 @@ TEST_F(FactDatabaseTest, MergingJoinsEveryTupleAndCreatesMissingRelations) {
     EXPECT_EQ(value_in_database(&target, "q", tuple({"b"})), f);
     EXPECT_EQ(value_in_database(&target, "r", tuple({"c"})), t);
     EXPECT_EQ(value_in_database(&source, "p", tuple({"a"})), t) << "the source is read only";
-    EXPECT_FALSE(source.contains("r"));
-    // Merged tuples point to the source's values.
-    EXPECT_EQ(target.at("q")->begin()->first.front(), q->get_params()->front());
+    EXPECT_EQ(source.find("r"), nullptr);
+    // The merged rows stay readable when the facts they came from are gone.
+    facts_.clear();
+    std::ostringstream printed;
+    target.find("q")->print(printed);
+    EXPECT_EQ(printed.str(), "FALSE (b (literal);)\n");
+}
+
+TEST_F(FactDatabaseTest, MergingIntoACopyThatSharesTheTablesChangesNothing) {
+    Database database;
+    add_to_database(&database, fact("p", {"a"}), TRUE);
+    add_to_database(&database, fact("p", {"b"}), UNKNOWN);
+    Database copy = database;
+    EXPECT_EQ(copy.find("p"), database.find("p")) << "copies share their tables";
+    add_to_database(&database, &copy);
+    EXPECT_EQ(copy.find("p")->size(), 2u);
+    EXPECT_EQ(value_in_database(&copy, "p", tuple({"a"})), t);
+
+    // Once the copy's entry is replaced, the two go apart.
+    copy.reset("p");
+    add_to_database(&copy, fact("p", {"a"}), FALSE);
+    add_to_database(&copy, &database);
+    EXPECT_EQ(value_in_database(&database, "p", tuple({"a"})), i);
+    EXPECT_EQ(value_in_database(&copy, "p", tuple({"a"})), f);
+    EXPECT_EQ(database.find("p")->size(), 2u);
 }
 
 TEST_F(FactDatabaseTest, RemovingErasesTheTupleEqualInContent) {
@@ -126,10 +146,10 @@ TEST_F(FactDatabaseTest, RemovingErasesTheTupleEqualInContent) {
     remove_from_database(&database, fact("p", {"a"}));
     remove_from_database(&database, fact("q", {"a"}));
 
-    EXPECT_EQ(database.at("p")->size(), 1u);
+    EXPECT_EQ(database.find("p")->size(), 1u);
     EXPECT_EQ(value_in_database(&database, "p", tuple({"a"})), u);
     EXPECT_EQ(value_in_database(&database, "p", tuple({"b"})), t);
-    EXPECT_FALSE(database.contains("q")) << "removing from an absent relation creates nothing";
+    EXPECT_EQ(database.find("q"), nullptr) << "removing from an absent relation creates nothing";
 }
 
 // ---------------------------------------------------------------- matching a literal
@@ -186,14 +206,19 @@ TEST_F(FactDatabaseTest, MatchingEqualsAFullScanOnRandomTables) {
         }
         Fact* literal = fact_of("p", pattern);
         Result expected(literal->get_variable_names());
-        for (const auto& [tuple, value] : *database.at("p")) {
+        const Valuation& table = *database.find("p");
+        table.for_each_ordered([&](const ValueId* ids, logic_type value) {
+            Tuple tuple;
+            for (std::size_t k = 0; k < table.arity(); ++k) {
+                tuple.push_back(ValueIds::instance().value(ids[k]));
+            }
             Bindings bindings;
-            if (!bind_variables(*literal->get_params(), tuple, bindings)) continue;
+            if (!bind_variables(*literal->get_params(), tuple, bindings)) return;
             Tuple row;
             for (const std::string& name : expected.get_variable_names())
                 row.push_back(bindings[name]);
             expected.add_element(row, value);
-        }
+        });
         EXPECT_EQ(ask(database, literal), expected.print(false, true)) << literal->print(false);
     }
 }
@@ -222,8 +247,8 @@ TEST_F(FactDatabaseTest, ConstantsMatchOnlyValuesOfTheSameTypeAndContent) {
         {&quoted, "inconsistent\n", true},
         {&name, "unknown\n", true},
         {&two, "unknown\n", false},
-        // Equal to nothing, not even to itself, though it sorts like itself.
-        {&not_a_number, "unknown\n", false},
+        // Every NaN is one constant, the one row the table holds for them.
+        {&not_a_number, "true\n", true},
     };
     for (const Case& c : cases) {
         bool matched = false;
@@ -275,42 +300,40 @@ TEST_F(FactDatabaseTest, TheSignOfTheLiteralIsLeftToTheCaller) {
 
 // ---------------------------------------------------------------- snapshots
 
-TEST_F(FactDatabaseTest, SnapshotsAreIndependentCopiesDownToTheValues) {
+TEST_F(FactDatabaseTest, SnapshotsAreIndependentCopies) {
     Database database;
     add_to_database(&database, fact("p", {"a", "b"}), TRUE);
     add_to_database(&database, fact("p", {"b", "b"}), FALSE);
-    database["empty"] = std::make_shared<Valuation>();
+    database.table("empty");
 
     std::unique_ptr<Snapshot> snapshot = make_snapshot(&database);
 
-    ASSERT_EQ(snapshot->database.size(), 2u);
-    EXPECT_TRUE(snapshot->database.at("empty")->empty());
-    const Valuation& copy = *snapshot->database.at("p");
+    ASSERT_EQ(snapshot->database.relation_count(), 2u);
+    ASSERT_NE(snapshot->database.find("empty"), nullptr);
+    EXPECT_TRUE(snapshot->database.find("empty")->empty());
+    ASSERT_NE(snapshot->database.find("p"), nullptr);
+    EXPECT_NE(snapshot->database.find("p"), database.find("p")) << "a table of its own";
+    const Valuation& copy = *snapshot->database.find("p");
     ASSERT_EQ(copy.size(), 2u);
-    std::set<const Value*> originals;
-    for (const auto& row : *database.at("p")) originals.insert(row.first.begin(), row.first.end());
-    for (const auto& row : copy) {
-        for (const Value* x : row.first) {
-            EXPECT_FALSE(originals.contains(x)) << "a snapshot points to its own copies";
-        }
-    }
 
     add_to_database(&database, fact("p", {"a", "b"}), FALSE);
+    remove_from_database(&database, fact("p", {"b", "b"}));
     add_to_database(&snapshot->database, fact("q", {"c"}), TRUE);
+    add_to_database(&snapshot->database, fact("empty", {"d"}), TRUE);
     EXPECT_EQ(value_in_database(&snapshot->database, "p", tuple({"a", "b"})), t);
+    EXPECT_EQ(value_in_database(&snapshot->database, "p", tuple({"b", "b"})), f);
     EXPECT_EQ(value_in_database(&database, "p", tuple({"a", "b"})), i);
-    EXPECT_FALSE(database.contains("q"));
+    EXPECT_EQ(database.find("q"), nullptr);
+    EXPECT_TRUE(database.find("empty")->empty());
 
     // The source's values may go; the snapshot keeps reading its own.
     database.clear();
     facts_.clear();
-    Valuation expected;
-    expected.add_element(tuple({"a", "b"}), TRUE);
-    expected.add_element(tuple({"b", "b"}), FALSE);
-    std::ostringstream printed, wanted;
+    std::ostringstream printed;
     copy.print(printed);
-    expected.print(wanted);
-    EXPECT_EQ(printed.str(), wanted.str());
+    EXPECT_EQ(printed.str(),
+              "TRUE (a (literal);b (literal);)\n"
+              "FALSE (b (literal);b (literal);)\n");
 }
 
 // ---------------------------------------------------------------- bindings

@@ -1,19 +1,23 @@
-// Test support for local modules: an interpreter into which program text is loaded the way a
-// checked import leaves it (one unary relation per domain, constants interned in the variable
-// space), and short ways to build literals, tuples and answers.
+// Test support for local modules: an interpreter into which program text is imported the way the
+// import command loads a file, and short ways to build literals, tuples and answers.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/Exception.h"
 #include "base/Output.h"
+#include "checker/Checker.h"
 #include "frontend/Parser.h"
 #include "frontend/Program.h"
 #include "model/Domain.h"
@@ -31,36 +35,31 @@ namespace Morvel {
 
 class LocalProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override { app_ = std::make_unique<Application>(&input_, &output_, &errors_); }
+    void SetUp() override {
+        std::string pattern = std::filesystem::temp_directory_path() / "vesk-program-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        app_ = std::make_unique<Application>(&input_, &output_, &errors_);
+    }
 
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        app_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
 
     Application& app() { return *app_; }
     VariableSpace& space() { return *app_->public_get_vs(); }
 
-    // Parses the program, completes its local modules, hands them to the interpreter (which owns
-    // them from then on) and, unless told not to, lets each reason in the order written.
+    // Loads the program text as the import command loads a file (checked, completed with the
+    // domain relations, constants interned, modules reasoning in dependency order) and returns its
+    // local modules in the order written. A program that is not loaded ends the test with the
+    // interpreter's message.
+    //
+    // Without reasoning, the program goes through the same checker and the same interning, and
+    // its modules join the interpreter unreasoned, for tests that drive reasoning step by step.
     std::vector<ModuleLocal*> load(const std::string& text, bool reason = true) {
-        std::ostringstream out, err;
-        Output output(&out, &err);
-        std::istringstream in(text);
-        Parser parser(&output, &in, nullptr);
-        std::unique_ptr<parser_line> line = parser.parse();
-        EXPECT_TRUE(line && line->program) << err.str();
-        if (!line || !line->program) return {};
-        std::vector<ModuleLocal*> modules;
-        for (ModuleGeneric* module : *line->program->get_modules()) {
-            modules.push_back(static_cast<ModuleLocal*>(module));
-            app_->public_get_modules()->push_back(module);
-        }
-        delete line->program->get_modules();
-        delete line->program;
-        for (ModuleLocal* module : modules) add_domain_relations(module);
-        for (ModuleLocal* module : modules) intern_constants(module);
-        if (reason) {
-            for (ModuleLocal* module : modules) module->reason();
-        }
-        return modules;
+        return reason ? import(text) : load_unreasoned(text);
     }
 
     ModuleLocal* load_one(const std::string& text) {
@@ -98,52 +97,93 @@ class LocalProgramTest : public ::testing::Test {
     // The value of a tuple in the model, or "absent" when the model has no such row.
     std::string in_model(ModuleLocal* module, const std::string& relation,
                          std::initializer_list<const char*> args) {
-        Database* model = module->get_wsm_database();
-        auto entry = model->find(relation);
-        if (entry == model->end()) return "no relation";
-        auto row = entry->second->find(tuple(args));
-        if (row == entry->second->end()) return "absent";
-        return Logic::get_logic_name(row->second);
+        const Valuation* table = module->get_wsm_database()->find(relation);
+        if (table == nullptr) return "no relation";
+        const Tuple row = tuple(args);
+        if (!table->has_row(row)) return "absent";
+        return Logic::get_logic_name(table->get_logic_value(row));
     }
 
   private:
-    // What the checker adds: one unary relation per domain, named like it.
-    static void add_domain_relations(ModuleLocal* module) {
-        std::vector<Domain*> domains = *module->get_domains();
-        for (const Domain* domain : domains) {
-            auto* params = new std::vector<Domain*>{new Domain(domain)};
-            module->add_relation(new Relation(domain->get_name(), params, module->get_name()));
+    std::vector<ModuleLocal*> import(const std::string& text) {
+        const std::vector<std::string> names = declared_names(text);
+        const std::string path = directory_ / ("program-" + std::to_string(++imports_) + ".vsk");
+        std::ofstream(path, std::ios::binary) << text;
+        errors_.str("");
+        try {
+            if (app_->process_import(path) != 0) refused("does not parse: " + errors_.str());
+        } catch (Exception* raised) {
+            std::unique_ptr<Exception> owned(raised);
+            refused(owned->get());
         }
+        std::vector<ModuleLocal*> modules;
+        for (const std::string& name : names) {
+            ModuleGeneric* module = find_named(*app_->public_get_modules(), name);
+            if (module != nullptr && module->get_module_type() == MODULE_LOCAL_T) {
+                modules.push_back(static_cast<ModuleLocal*>(module));
+            }
+        }
+        return modules;
     }
 
-    // What the loader does: every constant of a literal of a loaded local module is replaced by
-    // its pooled value, under the literal's module and its parameter's domain.
-    void intern_constants(ModuleLocal* module) {
-        std::vector<Fact*> literals = *module->get_facts();
-        for (const Rule* rule : *module->get_rules()) {
-            literals.push_back(rule->get_head());
-            for (const std::vector<Fact*>* disjunct : *rule->get_body()) {
-                literals.insert(literals.end(), disjunct->begin(), disjunct->end());
+    std::vector<ModuleLocal*> load_unreasoned(const std::string& text) {
+        Program* program = parse(text);
+        try {
+            Checker checker(app_->public_get_modules());
+            checker.check(program);
+            app_->add_to_variable_space(program, &space());
+        } catch (Exception* raised) {
+            std::unique_ptr<Exception> owned(raised);
+            discard_program(program);
+            refused(owned->get());
+        }
+        // The interpreter takes the modules; the program and its two lists go.
+        const std::unique_ptr<std::vector<ModuleGeneric*>> declared(program->get_modules());
+        const std::unique_ptr<std::vector<ModuleGeneric*>> order(program->get_order());
+        const std::unique_ptr<Program> shell(program);
+        if (order != nullptr) {
+            for (ModuleGeneric* module : *order) app_->public_get_modules()->push_back(module);
+        }
+        std::vector<ModuleLocal*> modules;
+        for (ModuleGeneric* module : *declared) {
+            if (module->get_module_type() == MODULE_LOCAL_T) {
+                modules.push_back(static_cast<ModuleLocal*>(module));
             }
         }
-        for (Fact* fact : literals) {
-            ModuleGeneric* owner = app_->public_get_module(fact->get_module());
-            if (owner->get_module_type() != MODULE_LOCAL_T) continue;
-            const std::vector<Domain*>& params =
-                *owner->get_relation(fact->get_relation())->get_params();
-            for (std::size_t i = 0; i < fact->get_params()->size() && i < params.size(); ++i) {
-                Value* argument = (*fact->get_params())[i];
-                if (argument->get_type() == VARIABLE) continue;
-                bool created = false;
-                fact->replace_argument(i, space().get_pointer(argument, fact->get_module(),
-                                                              params[i]->get_name(), created));
-            }
-        }
+        return modules;
+    }
+
+    // The program of the text (the caller owns it with its modules).
+    static Program* parse(const std::string& text) {
+        std::ostringstream out, err;
+        Output output(&out, &err);
+        std::istringstream in(text);
+        Parser parser(&output, &in, nullptr);
+        std::unique_ptr<parser_line> line = parser.parse();
+        if (!line || line->program == nullptr) refused("does not parse: " + err.str());
+        return line->program;
+    }
+
+    // A program that the interpreter does not load ends the test: what the test meant to look at
+    // does not exist.
+    [[noreturn]] static void refused(const std::string& why) {
+        throw std::runtime_error("the program is not loaded: " + why);
+    }
+
+    // The names of the program's modules in the order written.
+    std::vector<std::string> declared_names(const std::string& text) {
+        std::vector<std::string> names;
+        Program* program = parse(text);
+        for (ModuleGeneric* module : *program->get_modules()) names.push_back(module->get_name());
+        discard_program(program);
+        return names;
     }
 
     std::istringstream input_;
     std::ostringstream output_;
     std::ostringstream errors_;
+    std::filesystem::path directory_;
+    int imports_ = 0;
     std::unique_ptr<Application> app_;
     std::vector<std::unique_ptr<Value>> scratch_;
 };

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,17 +48,11 @@ TEST_F(ModuleLocalTest, ConflictsSpreadThroughRulesAsInconsistency) {
         // The conflict on p reaches r through the last phase, not as the support found first.
         {"p(X) :- q(X). -p(X) :- q(X). r(X) :- p(X).", "p=inconsistent r=inconsistent t=unknown"},
         {"r(X) :- p(X). -p(X) :- q(X). p(X) :- q(X).", "p=inconsistent r=inconsistent t=unknown"},
-        // r was true while p still was; nothing supports it once p is known to be in conflict.
-        {"p(X) :- q(X). r(X) :- p(X) = true. -p(X) :- q(X).", "p=inconsistent r=unknown t=unknown"},
-        {"-p(X) :- q(X). r(X) :- -p(X) in {true}.", "p=false r=true t=unknown"},
-        // t's conflict only shows once r is inconsistent, in a further round.
-        {"p(X) :- q(X). -p(X) :- q(X). r(X) :- p(X). t(X) :- r(X) in {inconsistent}. "
-         "-t(X) :- q(X).",
-         "p=inconsistent r=inconsistent t=inconsistent"},
+        {"-p(X) :- q(X). r(X) :- -p(X).", "p=false r=true t=unknown"},
     };
+    int loaded = 0;
     for (const Case& c : cases) {
-        ModuleLocal* m = load_one(std::string(R"(
-module m:
+        ModuleLocal* m = load_one(("module m" + std::to_string(++loaded) + R"(:
 domains: literal d.
 relations: p(d). q(d). r(d). t(d).
 rules: )") + c.rules + R"(
@@ -71,18 +67,62 @@ end.
     }
 }
 
+// A rule with one body literal, built by hand.
+std::unique_ptr<Rule> one_literal_rule(std::unique_ptr<Fact> head, std::unique_ptr<Fact> body) {
+    return std::make_unique<Rule>(head.release(), new std::vector<Fact*>{body.release()});
+}
+
+// The literal made a set query of one truth value. A program may not ask its own module with a
+// truth-value set, but the planner lends rules that do to a module's reasoning.
+std::unique_ptr<Fact> in_set(std::unique_ptr<Fact> literal, logic_type member) {
+    literal->set_set(
+        new std::vector<Value*>{new Value(std::string(Logic::get_logic_name(member)))});
+    return literal;
+}
+
+TEST_F(ModuleLocalTest, SetQueriesOnTheModuleItselfSeeConflictsOnlyOnceKnown) {
+    const char* program = R"(
+module m:
+domains: literal d.
+relations: p(d). q(d). r(d). t(d).
+rules: p(X) :- q(X).
+facts: q(a).
+end.
+)";
+    ModuleLocal* m = load_one(program);
+
+    // r was true while p still was; nothing supports it once p is known to be in conflict.
+    std::vector<std::unique_ptr<Rule>> owned;
+    owned.push_back(
+        one_literal_rule(literal("m", "r", {"X"}), in_set(literal("m", "p", {"X"}), TRUE)));
+    owned.push_back(one_literal_rule(literal("m", "p", {"X"}, false), literal("m", "q", {"X"})));
+    std::vector<Rule*> lent{owned[0].get(), owned[1].get()};
+    m->reason_with_rules(&lent);
+    EXPECT_EQ(in_model(m, "p", {"a"}), "inconsistent");
+    EXPECT_EQ(in_model(m, "r", {"a"}), "unknown");
+
+    // t's conflict only shows once r is inconsistent, in a further round.
+    owned.push_back(one_literal_rule(literal("m", "r", {"X"}), literal("m", "p", {"X"})));
+    owned.push_back(
+        one_literal_rule(literal("m", "t", {"X"}), in_set(literal("m", "r", {"X"}), INCONSISTENT)));
+    owned.push_back(one_literal_rule(literal("m", "t", {"X"}, false), literal("m", "q", {"X"})));
+    lent = {owned[1].get(), owned[2].get(), owned[3].get(), owned[4].get()};
+    m->reason_with_rules(&lent);
+    EXPECT_EQ(in_model(m, "r", {"a"}), "inconsistent");
+    EXPECT_EQ(in_model(m, "t", {"a"}), "inconsistent");
+}
+
 TEST_F(ModuleLocalTest, ConflictingFactsDoNotSupportWhatRestsOnThem) {
     // Facts stated both ways.
     ModuleLocal* m = load_one(R"(
 module m:
 domains: literal d.
-relations: p(d). r(d). s(d).
-rules: r(X) :- p(X). s(X) :- -p(X) in {true}.
+relations: p(d). r(d).
+rules: r(X) :- p(X).
 facts: p(a). -p(a). p(b).
 end.
 )");
     EXPECT_EQ(in_model(m, "r", {"a"}), "inconsistent");
-    EXPECT_EQ(in_model(m, "s", {"a"}), "unknown");
     EXPECT_EQ(in_model(m, "r", {"b"}), "true");
 
     // A fact that a rule contradicts no longer supports the rules that read it.
@@ -90,10 +130,15 @@ end.
 module n:
 domains: literal d.
 relations: p(d). q(d). s(d).
-rules: s(X) :- q(X) = true. -q(X) :- p(X).
 facts: p(a). q(a). q(b).
 end.
 )");
+    std::vector<std::unique_ptr<Rule>> owned;
+    owned.push_back(
+        one_literal_rule(literal("n", "s", {"X"}), in_set(literal("n", "q", {"X"}), TRUE)));
+    owned.push_back(one_literal_rule(literal("n", "q", {"X"}, false), literal("n", "p", {"X"})));
+    std::vector<Rule*> lent{owned[0].get(), owned[1].get()};
+    n->reason_with_rules(&lent);
     EXPECT_EQ(in_model(n, "q", {"a"}), "inconsistent");
     EXPECT_EQ(in_model(n, "s", {"a"}), "unknown");
     EXPECT_EQ(in_model(n, "s", {"b"}), "true");
@@ -110,7 +155,7 @@ end.
 )");
     EXPECT_EQ(in_model(m, "p", {"a"}), "true");
     EXPECT_EQ(in_model(m, "p", {"b"}), "unknown");
-    EXPECT_EQ(in_model(m, "p", {"c"}), "unknown");
+    EXPECT_EQ(in_model(m, "p", {"c"}), "absent") << "c occurs only negated: no constant of d";
 }
 
 TEST_F(ModuleLocalTest, EitherDisjunctMakesTheRuleFire) {
@@ -124,7 +169,7 @@ end.
 )");
     EXPECT_EQ(in_model(m, "p", {"a"}), "true");
     EXPECT_EQ(in_model(m, "p", {"b"}), "true");
-    EXPECT_EQ(in_model(m, "p", {"c"}), "unknown");
+    EXPECT_EQ(in_model(m, "p", {"c"}), "absent") << "c occurs only negated: no constant of d";
 }
 
 TEST_F(ModuleLocalTest, RulesWithoutBodyAlwaysFire) {
@@ -141,17 +186,22 @@ end.
 }
 
 TEST_F(ModuleLocalTest, TruthValueSetsSelectRowsWithTheSignAccountedFor) {
-    ModuleLocal* m = load_one(R"(
-module m:
+    ModuleLocal* m = load(R"(
+module base:
 domains: literal d.
-relations: q(d). p(d). r(d). s(d).
-rules:
-  p(X) :- -q(X) in {true}.
-  r(X) :- q(X) in {false, inconsistent}.
-  -s(X) :- q(X) = true.
+relations: q(d).
 facts: -q(a). q(b). q(c). -q(c).
 end.
-)");
+module m:
+domains: literal d.
+relations: p(d). r(d). s(d).
+rules:
+  p(X) :- -base.q(X) in {true}.
+  r(X) :- base.q(X) in {false, inconsistent}.
+  -s(X) :- base.q(X) = true.
+end.
+)")
+                         .back();
     EXPECT_EQ(in_model(m, "p", {"a"}), "true");
     EXPECT_EQ(in_model(m, "p", {"b"}), "unknown");
     EXPECT_EQ(in_model(m, "r", {"a"}), "true");
@@ -170,18 +220,42 @@ rules: p(X) :- pair(X, X).
 facts: pair(a, a). -pair(a, b). pair(b, c).
 end.
 )");
+    auto model = [&](const std::string& relation) -> const Valuation& {
+        const Valuation* table = m->get_wsm_database()->find(relation);
+        if (table == nullptr) throw std::runtime_error("no relation " + relation);
+        return *table;
+    };
+    auto printed = [&](const std::string& relation) {
+        std::ostringstream out;
+        model(relation).print(out);
+        return out.str();
+    };
     // d holds a, b and c; e and n hold nothing.
-    EXPECT_EQ(m->get_wsm_database()->at("p")->size(), 3u);
+    EXPECT_EQ(model("p").size(), 3u);
     EXPECT_EQ(in_model(m, "p", {"a"}), "true");
     EXPECT_EQ(in_model(m, "p", {"b"}), "unknown");
-    EXPECT_EQ(m->get_wsm_database()->at("pair")->size(), 9u);
+    EXPECT_EQ(printed("p"),
+              "TRUE (a (literal);)\n"
+              "UNKNOWN (b (literal);)\n"
+              "UNKNOWN (c (literal);)\n");
+    EXPECT_EQ(model("pair").size(), 9u);
     EXPECT_EQ(in_model(m, "pair", {"a", "b"}), "false");
     EXPECT_EQ(in_model(m, "pair", {"c", "a"}), "unknown");
-    EXPECT_EQ(m->get_wsm_database()->at("d")->size(), 3u);
+    EXPECT_EQ(printed("pair"),
+              "TRUE (a (literal);a (literal);)\n"
+              "FALSE (a (literal);b (literal);)\n"
+              "UNKNOWN (a (literal);c (literal);)\n"
+              "UNKNOWN (b (literal);a (literal);)\n"
+              "UNKNOWN (b (literal);b (literal);)\n"
+              "TRUE (b (literal);c (literal);)\n"
+              "UNKNOWN (c (literal);a (literal);)\n"
+              "UNKNOWN (c (literal);b (literal);)\n"
+              "UNKNOWN (c (literal);c (literal);)\n");
+    EXPECT_EQ(model("d").size(), 3u);
     EXPECT_EQ(in_model(m, "d", {"c"}), "true");
-    EXPECT_TRUE(m->get_wsm_database()->at("q")->empty());
-    EXPECT_TRUE(m->get_wsm_database()->at("mixed")->empty())
-        << "an empty domain empties the product";
+    EXPECT_TRUE(model("q").empty());
+    EXPECT_TRUE(model("mixed").empty()) << "an empty domain empties the product";
+    EXPECT_EQ(printed("mixed"), "");
 }
 
 TEST_F(ModuleLocalTest, DerivedConstantsJoinTheHeadDomainAsPooledValues) {
@@ -214,10 +288,12 @@ end.
 
     const VariableSpace::Pool& pool = space().get_const_space("n", "d");
     ASSERT_EQ(pool.size(), 2u);
-    const Value* pooled = pool.rbegin()->second.get();
+    Value* pooled = pool.rbegin()->second.get();
     EXPECT_EQ(pooled->print(false), "z");
-    const Valuation& p = *n->get_wsm_database()->at("p");
-    EXPECT_EQ(p.find(tuple({"z"}))->first.front(), pooled) << "the model holds the pooled value";
+    const Valuation* p = n->get_wsm_database()->find("p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->has_row({pooled}));
+    EXPECT_EQ(p->get_logic_value({pooled}), TRUE);
 
     n->reason();
     EXPECT_EQ(in_model(n, "p", {"z"}), "true");
@@ -376,9 +452,8 @@ facts: q(b).
 end.
 )");
     Database added;
-    added["p"] = std::make_shared<Valuation>();
-    added["p"]->add_element(tuple({"b"}), TRUE);
-    added["p"]->add_element(tuple({"new"}), TRUE);
+    added.table("p").add_element(tuple({"b"}), TRUE);
+    added.table("p").add_element(tuple({"new"}), TRUE);
     Database* own = m->get_add_database();
     m->set_add_database(&added);
     EXPECT_EQ(ask(m, "p", {"X"}), "X: b = true\nX: new = true\n");
@@ -396,16 +471,16 @@ facts: q(a). q(b). -q(c).
 end.
 )");
     Database* removed = m->get_remove_database();
-    (*removed)["p"] = std::make_shared<Valuation>();
-    (*removed)["p"]->add_element(tuple({"a"}), TRUE);
-    (*removed)["p"]->add_element(tuple({"c"}), TRUE);
-    EXPECT_EQ(ask(m, "p", {"X"}), "X: a = unknown\nX: b = true\nX: c = unknown\n");
+    removed->reset("p").add_element(tuple({"a"}), TRUE);
+    removed->table("p").add_element(tuple({"c"}), TRUE);
+    EXPECT_EQ(ask(m, "p", {"X"}), "X: a = unknown\nX: b = true\n");
 
     m->reason();
 
-    EXPECT_EQ(removed->at("p")->size(), 1u);
+    ASSERT_NE(removed->find("p"), nullptr);
+    EXPECT_EQ(removed->find("p")->size(), 1u);
     EXPECT_EQ(value_in_database(removed, "p", tuple({"c"})), TRUE);
-    EXPECT_EQ(ask(m, "p", {"X"}), "X: a = true\nX: b = true\nX: c = unknown\n");
+    EXPECT_EQ(ask(m, "p", {"X"}), "X: a = true\nX: b = true\n");
 }
 
 // ---------------------------------------------------------------- constraints
@@ -421,10 +496,10 @@ TEST_F(ModuleLocalTest, ViolatedConstraintsMakeEveryAnswerUnknown) {
         {"s(a).", false, "X: a = true\n", "true"},
         {"-s(a).", true, "unknown\n", "unknown"},
     };
+    int loaded = 0;
     for (const Case& c : cases) {
-        ModuleLocal* m = load_one(std::string(R"(
-module m:
-constraints: rigid: m.s(a).
+        const std::string name = "m" + std::to_string(++loaded);
+        ModuleLocal* m = load_one(("module " + name + ":\nconstraints: rigid: " + name + R"(.s(a).
 domains: literal d.
 relations: p(d). r(d). s(d).
 rules: r(X) :- p(X).
@@ -436,7 +511,10 @@ end.
         EXPECT_EQ(m->check_constraints_local(true, true), !c.violated) << c.s_fact;
         EXPECT_TRUE(m->check_constraints_local(false, true)) << "the constraint is hard";
         EXPECT_EQ(ask(m, "p", {"X"}), c.p) << c.s_fact;
-        // While reasoning, the module's own literals read unknown as long as it is violated.
+        // A module reasons at import with its constraints off. Reasoning again, as the planner
+        // does, its own literals read unknown as long as it is violated.
+        EXPECT_EQ(in_model(m, "r", {"a"}), "true") << c.s_fact;
+        m->reason();
         EXPECT_EQ(in_model(m, "r", {"a"}), c.r) << c.s_fact;
     }
 }
@@ -444,11 +522,11 @@ end.
 // ---------------------------------------------------------------- helpers of the model
 
 TEST_F(ModuleLocalTest, FingerprintWeighsInconsistentTwiceAndUnknownNothing) {
-    Database database{{"p", std::make_shared<Valuation>()}, {"q", std::make_shared<Valuation>()}};
-    database["p"]->add_element(tuple({"a"}), TRUE);
-    database["p"]->add_element(tuple({"b"}), FALSE);
-    database["q"]->add_element(tuple({"c"}), UNKNOWN);
-    database["q"]->add_element(tuple({"d"}), INCONSISTENT);
+    Database database;
+    database.table("p").add_element(tuple({"a"}), TRUE);
+    database.table("p").add_element(tuple({"b"}), FALSE);
+    database.table("q").add_element(tuple({"c"}), UNKNOWN);
+    database.table("q").add_element(tuple({"d"}), INCONSISTENT);
     EXPECT_EQ(ModuleLocal::database_fingerprint(database), 4u);
     EXPECT_EQ(ModuleLocal::database_fingerprint(Database()), 0u);
 }
@@ -465,15 +543,14 @@ end.
 )");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Database for module m\n\n"
-              "Key d:\nTRUE (a (literal);)\nTRUE (b (literal);)\n"
+              "Key d:\nTRUE (a (literal);)\n"
               "Key date:\nKey date_time:\nKey integer:\nKey literal:\nKey logic:\n"
               "Key p:\nTRUE (a (literal);)\nFALSE (b (literal);)\n"
               "Key real:\nKey string:\n");
 }
 
 TEST_F(ModuleLocalTest, ReasoningFailuresNameWhatIsWrong) {
-    const char* program = R"(
-module m:
+    const char* program = R"(:
 domains: literal d.
 relations: p(d).
 facts: p(a).
@@ -487,7 +564,7 @@ end.
     const Case cases[] = {
         {"fact on a relation without a table",
          [](ModuleLocal* m) {
-             m->add_fact(literal("m", "zz", {"a"}).release());
+             m->add_fact(literal(m->get_name(), "zz", {"a"}).release());
              m->reason();
          },
          "Relation zz not found in database.\n"},
@@ -500,19 +577,20 @@ end.
         {"parameter of variables",
          [](ModuleLocal* m) {
              auto* params = new std::vector<Domain*>{new Domain("v", VARIABLE)};
-             m->add_relation(new Relation("w", params, "m"));
+             m->add_relation(new Relation("w", params, m->get_name()));
              m->generate_unknown_facts(m->get_relations()->back());
          },
          "Trying to generate unknown fact with VARIABLE parameter type!\n"},
         {"tuple of an undeclared relation",
          [this](ModuleLocal* m) {
              std::vector<Value*> values = tuple({"a"});
-             m->add_to_variable_space("m", "zz", values);
+             m->add_to_variable_space(m->get_name(), "zz", values);
          },
          "Relation zz could not be found!\n"},
     };
+    int loaded = 0;
     for (const Case& c : cases) {
-        ModuleLocal* m = load_one(program);
+        ModuleLocal* m = load_one("module m" + std::to_string(++loaded) + program);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(message_thrown_by([&] { c.action(m); }), c.message) << c.name;
     }

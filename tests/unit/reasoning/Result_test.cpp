@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -181,7 +182,7 @@ TEST_F(ResultTest, JoiningAResultWithItself) {
 // ---------------------------------------------------------------- the join, against a reference
 
 // The join exactly as defined: a nested loop over both sides, rows merged by a linear scan that
-// compares values with operator!=. It keeps the tuple a row was first added with.
+// compares values with operator!=.
 struct ReferenceRow {
     Tuple tuple;
     logic_type value;
@@ -219,6 +220,19 @@ logic_type reference_op(operation_type op, logic_type x, logic_type y) {
     return UNKNOWN;
 }
 
+// The rows of a table in content order, as values.
+std::vector<std::pair<Tuple, logic_type>> rows_of(const Valuation& table) {
+    std::vector<std::pair<Tuple, logic_type>> rows;
+    table.for_each_ordered([&](const ValueId* ids, logic_type value) {
+        Tuple tuple;
+        for (std::size_t k = 0; k < table.arity(); ++k) {
+            tuple.push_back(ValueIds::instance().value(ids[k]));
+        }
+        rows.emplace_back(std::move(tuple), value);
+    });
+    return rows;
+}
+
 ReferenceJoin reference_join(const Result& left, const Result& right, operation_type op) {
     const std::vector<std::string>& lnames = left.get_variable_names();
     const std::vector<std::string>& rnames = right.get_variable_names();
@@ -240,10 +254,8 @@ ReferenceJoin reference_join(const Result& left, const Result& right, operation_
             }
         }
     }
-    std::vector<std::pair<Tuple, logic_type>> lrows(left.get_valuation().begin(),
-                                                    left.get_valuation().end());
-    std::vector<std::pair<Tuple, logic_type>> rrows(right.get_valuation().begin(),
-                                                    right.get_valuation().end());
+    const std::vector<std::pair<Tuple, logic_type>> lrows = rows_of(left.get_valuation());
+    const std::vector<std::pair<Tuple, logic_type>> rrows = rows_of(right.get_valuation());
     ReferenceJoin out;
     out.names = lnames;
     for (std::size_t r = 0; r < rnames.size(); ++r) {
@@ -338,12 +350,11 @@ TEST_F(ResultTest, JoinAgreesWithTheNestedLoopOnRandomInputs) {
             ASSERT_EQ(joined.get_variable_names(), expected.names) << "round " << round;
             const Valuation& rows = joined.get_valuation();
             ASSERT_EQ(rows.size(), expected.rows.size()) << "round " << round << " op " << op;
+            // Equal sizes and every reference row present: the same rows.
             for (const ReferenceRow& row : expected.rows) {
-                auto found = rows.find(row.tuple);
-                ASSERT_NE(found, rows.end()) << "round " << round << " op " << op;
-                EXPECT_EQ(found->second, row.value) << "round " << round << " op " << op;
-                // Rows are added in the nested loop's order, so each keeps the same objects.
-                EXPECT_EQ(found->first, row.tuple) << "round " << round << " op " << op;
+                ASSERT_TRUE(rows.has_row(row.tuple)) << "round " << round << " op " << op;
+                EXPECT_EQ(rows.get_logic_value(row.tuple), row.value)
+                    << "round " << round << " op " << op;
             }
         }
     }
@@ -406,11 +417,8 @@ TEST_F(ResultTest, NamesTheResultDoesNotHoldProjectToDummyPlug) {
     result.add_element({&a, &c}, t);
     const Result projected = result.trim_variables({"Q", "X"});
     ASSERT_EQ(projected.get_valuation().size(), 1u);
-    const Tuple& tuple = projected.get_valuation().begin()->first;
-    ASSERT_EQ(tuple.size(), 2u);
-    EXPECT_EQ(tuple[0], plug);
-    EXPECT_EQ(tuple[1], &a);
-    EXPECT_EQ(projected.get_valuation().begin()->second, t);
+    EXPECT_EQ(projected.get_valuation().get_logic_value({plug, &a_again}), t);
+    EXPECT_EQ(projected.print(true, true), "Q: unknown (logic), X: a (literal) = true\n");
 
     Result closed;
     closed.add_element({}, i);
@@ -430,7 +438,7 @@ TEST_F(ResultTest, Print) {
     Result only_unknown({"X"});
     only_unknown.add_element({&a}, u);
     Result two_vars({"X", "Y"});
-    two_vars.get_valuation_destructive().add_element({&b, &one}, i);
+    two_vars.add_element({&b, &one}, i);
     two_vars.add_element({&a, &b}, t);
     two_vars.add_element({&a, &c}, u);
 
