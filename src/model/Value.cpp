@@ -43,6 +43,7 @@ Value::Value(const Value* other)
       type_(other->type_) {}
 
 void Value::set_value(const std::string& text) {
+    cached_id_ = NO_ID;
     if (text == "incons" || text == "inconsistent") {
         int_value_ = INCONSISTENT;
         type_ = LOGIC;
@@ -71,16 +72,19 @@ void Value::set_value(const std::string& text) {
 }
 
 void Value::set_value(std::int32_t value, variable_type type) {
+    cached_id_ = NO_ID;
     int_value_ = value;
     set_type(type);
 }
 
 void Value::set_value(double value) {
+    cached_id_ = NO_ID;
     real_value_ = value;
     type_ = REAL;
 }
 
 void Value::set_type(variable_type type) {
+    cached_id_ = NO_ID;
     if (type != INVALID) type_ = type;
 }
 

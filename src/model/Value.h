@@ -62,11 +62,18 @@ class Value {
     /// The printed form; with_type appends the type suffix, as in "7 (integer)".
     std::string print(bool with_type) const;
 
+    /// A number the reasoning's table of constants gives this content, remembered here so that
+    /// a value is looked up there once; every change of the value forgets it.
+    std::uint32_t cached_id() const { return cached_id_; }
+    void cache_id(std::uint32_t id) const { cached_id_ = id; }
+    static constexpr std::uint32_t NO_ID = 0xffffffffu;
+
   private:
     std::string text_;
     double real_value_ = 0.0;
     std::int32_t int_value_ = 0;
     variable_type type_ = NONE_T;
+    mutable std::uint32_t cached_id_ = NO_ID;
 };
 
 }  // namespace Morvel

@@ -549,6 +549,14 @@ bool RuleEngine::has_true_witness(CompiledRule& rule, const ValueId* head) {
     return false;
 }
 
+bool RuleEngine::all_pooled(const CompiledRule& rule, const ValueId* head) const {
+    for (std::size_t i = 0; i < rule.head_slot.size(); ++i) {
+        const std::vector<bool>& pooled = *rule.pooled[i];
+        if (head[i] >= pooled.size() || !pooled[head[i]]) return false;
+    }
+    return true;
+}
+
 bool RuleEngine::fire(CompiledRule& rule, const Valuation& heads, logic_type value) {
     bool gained = false;
     const ValueIds& ids = ValueIds::instance();
@@ -601,9 +609,12 @@ bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
     }
     const logic_type value = rule.negated_head ? Logic::NOT(target) : target;
     for (Valuation::RowIndex row = 0; row < heads.row_count(); ++row) {
-        // A head that holds the value already gains nothing from it.
-        const Valuation::RowIndex present = rule.head_table->find_row(heads.row_ids(row));
-        if (present != Valuation::NO_ROW && rule.head_table->row_alive(present)) {
+        const ValueId* head = heads.row_ids(row);
+        // A head that holds the value already gains nothing from firing, once its constants are
+        // known to be in their domains (firing registers them).
+        const Valuation::RowIndex present = rule.head_table->find_row(head);
+        if (present != Valuation::NO_ROW && rule.head_table->row_alive(present) &&
+            all_pooled(rule, head)) {
             const auto held = static_cast<logic_type>(rule.head_table->row_value(present));
             if (Logic::OR_RESULT(held, value) == held) {
                 heads.remove_row(row);
@@ -612,9 +623,7 @@ bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
         }
         // A candidate for inconsistent fires only while no disjunct gives its head a witness of
         // true values.
-        if (target == INCONSISTENT && has_true_witness(rule, heads.row_ids(row))) {
-            heads.remove_row(row);
-        }
+        if (target == INCONSISTENT && has_true_witness(rule, head)) heads.remove_row(row);
     }
     return fire(rule, heads, value);
 }

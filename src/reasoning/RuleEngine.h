@@ -57,6 +57,8 @@ class RuleEngine {
     bool has_true_witness(CompiledRule& rule, const ValueId* head);
     // Adds the head tuples to the model, interning their constants first.
     bool fire(CompiledRule& rule, const Valuation& heads, logic_type value);
+    // Whether every constant of the head tuple is known to be in its domain already.
+    bool all_pooled(const CompiledRule& rule, const ValueId* head) const;
     logic_type ask_computed(Literal& literal, const std::vector<ValueId>& slots);
 
     // A pass over all rules; whether any gained knowledge. Notes whether a rule changed the

@@ -69,19 +69,26 @@ std::size_t ValueIds::KeyHash::operator()(const Key& key) const {
 }
 
 ValueId ValueIds::intern(const Value* value) {
+    if (value->cached_id() != Value::NO_ID) return value->cached_id();
     const Key key = key_of(value);
     auto found = ids_.find(key);
-    if (found != ids_.end()) return found->second;
+    if (found != ids_.end()) {
+        value->cache_id(found->second);
+        return found->second;
+    }
     storage_.emplace_back(value);
     Value* stored = &storage_.back();
     const auto id = static_cast<ValueId>(values_.size());
     values_.push_back(stored);
     // The key must point into the stored copy, which lives as long as the table.
     ids_.emplace(key_of(stored), id);
+    stored->cache_id(id);
+    value->cache_id(id);
     return id;
 }
 
 ValueId ValueIds::find(const Value* value) const {
+    if (value->cached_id() != Value::NO_ID) return value->cached_id();
     auto found = ids_.find(key_of(value));
     return found == ids_.end() ? NO_VALUE_ID : found->second;
 }
