@@ -486,7 +486,8 @@ logic_type RuleEngine::ask_computed(Literal& literal, const std::vector<ValueId>
     return entry->second;
 }
 
-void RuleEngine::collect(CompiledRule& rule, logic_type target, bool fresh, Valuation& heads) {
+void RuleEngine::collect(CompiledRule& rule, logic_type target, bool fresh,
+                         std::vector<ValueId>& heads) {
     const int which = target == TRUE ? 0 : 1;
     // A fresh run for inconsistent starts from the inconsistent rows: a witness that is not all
     // true holds one, unless a computed module answers inconsistent.
@@ -509,7 +510,7 @@ void RuleEngine::collect(CompiledRule& rule, logic_type target, bool fresh, Valu
                 head[i] = rule.head_slot[i] == NO_SLOT ? rule.head_constant[i]
                                                        : search.slots[rule.head_slot[i]];
             }
-            heads.add_ids(head.data(), TRUE);
+            heads.insert(heads.end(), head.begin(), head.end());
             return false;
         };
         if (full) {
@@ -549,6 +550,29 @@ bool RuleEngine::has_true_witness(CompiledRule& rule, const ValueId* head) {
     return false;
 }
 
+std::vector<ValueId> RuleEngine::inconsistent_heads(CompiledRule& rule,
+                                                    const std::vector<ValueId>& candidates,
+                                                    logic_type value) {
+    const std::size_t arity = rule.head_slot.size();
+    Valuation distinct;
+    distinct.set_arity(arity);
+    std::vector<ValueId> heads;
+    for (std::size_t at = 0; at < candidates.size(); at += arity) {
+        const ValueId* head = candidates.data() + at;
+        if (!distinct.add_ids(head, TRUE)) continue;  // met before
+        // A head that holds the value already gains nothing from firing, once its constants are
+        // known to be in their domains (firing registers them).
+        const Valuation::RowIndex present = rule.head_table->find_row(head);
+        if (present != Valuation::NO_ROW && rule.head_table->row_alive(present) &&
+            all_pooled(rule, head)) {
+            const auto held = static_cast<logic_type>(rule.head_table->row_value(present));
+            if (Logic::OR_RESULT(held, value) == held) continue;
+        }
+        if (!has_true_witness(rule, head)) heads.insert(heads.end(), head, head + arity);
+    }
+    return heads;
+}
+
 bool RuleEngine::all_pooled(const CompiledRule& rule, const ValueId* head) const {
     for (std::size_t i = 0; i < rule.head_slot.size(); ++i) {
         const std::vector<bool>& pooled = *rule.pooled[i];
@@ -557,12 +581,12 @@ bool RuleEngine::all_pooled(const CompiledRule& rule, const ValueId* head) const
     return true;
 }
 
-bool RuleEngine::fire(CompiledRule& rule, const Valuation& heads, logic_type value) {
+bool RuleEngine::fire(CompiledRule& rule, const std::vector<ValueId>& heads, logic_type value) {
     bool gained = false;
     const ValueIds& ids = ValueIds::instance();
-    for (Valuation::RowIndex row = 0; row < heads.row_count(); ++row) {
-        if (!heads.row_alive(row)) continue;
-        const ValueId* tuple = heads.row_ids(row);
+    const std::size_t arity = rule.head_slot.size();
+    for (std::size_t at = 0; at < heads.size(); at += arity) {
+        const ValueId* tuple = heads.data() + at;
         bool created = false;
         for (std::size_t i = 0; i < rule.head_slot.size(); ++i) {
             std::vector<bool>& pooled = *rule.pooled[i];
@@ -600,31 +624,16 @@ bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
                                : 0);
         }
     }
-    Valuation heads;
-    heads.set_arity(rule.head_slot.size());
+    std::vector<ValueId> heads;
     collect(rule, target, fresh, heads);
     std::size_t k = 0;
     for (auto& literals : rule.disjuncts) {
         for (Literal& literal : literals) literal.bookmark[which] = ends[k++];
     }
     const logic_type value = rule.negated_head ? Logic::NOT(target) : target;
-    for (Valuation::RowIndex row = 0; row < heads.row_count(); ++row) {
-        const ValueId* head = heads.row_ids(row);
-        // A head that holds the value already gains nothing from firing, once its constants are
-        // known to be in their domains (firing registers them).
-        const Valuation::RowIndex present = rule.head_table->find_row(head);
-        if (present != Valuation::NO_ROW && rule.head_table->row_alive(present) &&
-            all_pooled(rule, head)) {
-            const auto held = static_cast<logic_type>(rule.head_table->row_value(present));
-            if (Logic::OR_RESULT(held, value) == held) {
-                heads.remove_row(row);
-                continue;
-            }
-        }
-        // A candidate for inconsistent fires only while no disjunct gives its head a witness of
-        // true values.
-        if (target == INCONSISTENT && has_true_witness(rule, head)) heads.remove_row(row);
-    }
+    // For true every head found fires (a head met twice fires once more without effect). For
+    // inconsistent each distinct candidate is checked against the witnesses of true values.
+    if (target == INCONSISTENT) heads = inconsistent_heads(rule, heads, value);
     return fire(rule, heads, value);
 }
 

@@ -53,10 +53,15 @@ class RuleEngine {
     bool run_rule(CompiledRule& rule, logic_type target);
     // The head tuples the rule derives with the target, from every witness (full) or from the
     // witnesses that hold a tuple changed since the rule's previous run.
-    void collect(CompiledRule& rule, logic_type target, bool fresh, Valuation& heads);
+    void collect(CompiledRule& rule, logic_type target, bool fresh, std::vector<ValueId>& heads);
+    // The distinct candidates for inconsistent that fire: no witness of true values, and a value
+    // or a constant the model lacks.
+    std::vector<ValueId> inconsistent_heads(CompiledRule& rule,
+                                            const std::vector<ValueId>& candidates,
+                                            logic_type value);
     bool has_true_witness(CompiledRule& rule, const ValueId* head);
     // Adds the head tuples to the model, interning their constants first.
-    bool fire(CompiledRule& rule, const Valuation& heads, logic_type value);
+    bool fire(CompiledRule& rule, const std::vector<ValueId>& heads, logic_type value);
     // Whether every constant of the head tuple is known to be in its domain already.
     bool all_pooled(const CompiledRule& rule, const ValueId* head) const;
     logic_type ask_computed(Literal& literal, const std::vector<ValueId>& slots);

@@ -80,7 +80,10 @@ Valuation::RowIndex Valuation::find_row(const ValueId* ids) const {
     for (std::size_t slot = hash_ids(ids) & capacity_mask;; slot = (slot + 1) & capacity_mask) {
         const RowIndex row = slots_[slot];
         if (row == NO_ROW) return NO_ROW;
-        if (std::equal(ids, ids + arity_, row_ids(row))) return row;
+        const ValueId* stored = row_ids(row);
+        std::size_t i = 0;
+        while (i < arity_ && stored[i] == ids[i]) ++i;
+        if (i == arity_) return row;
     }
 }
 
