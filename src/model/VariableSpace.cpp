@@ -1,6 +1,9 @@
 // Interning of constants per module and domain, and the listing of all pools.
 #include "model/VariableSpace.h"
 
+#include "model/Domain.h"
+#include "model/Relation.h"
+
 #include <cmath>
 #include <utility>
 
@@ -167,6 +170,22 @@ std::string VariableSpace::print() const {
         }
     }
     return text + "\n";
+}
+
+bool pool_tuple(VariableSpace* space, const std::vector<Value*>& tuple, const std::string& module,
+                const std::string& relation_name, const Relation* relation,
+                const std::function<void(std::size_t, Value*)>& place) {
+    bool created = false;
+    for (std::size_t i = 0; i < tuple.size(); ++i) {
+        if (tuple[i]->get_type() == VARIABLE) continue;
+        if (relation == nullptr) {
+            throw new Exception("Relation " + relation_name + " could not be found!\n");
+        }
+        const std::vector<Domain*>& params = *relation->get_params();
+        if (space == nullptr || i >= params.size()) continue;
+        place(i, space->get_pointer(tuple[i], module, params[i]->get_name(), created));
+    }
+    return created;
 }
 
 }  // namespace Morvel

@@ -3,12 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "model/Value.h"
+
+namespace Morvel {
+class Relation;
+}
 
 namespace Morvel {
 
@@ -91,5 +97,14 @@ class VariableSpace {
     Space datetime_space_;
     Space logic_space_;
 };
+
+/// Pools the constants of a tuple of a relation: each goes into the pool of the module and of the
+/// relation's parameter domain at its place (none past the relation's parameters, none without a
+/// space), and place(i, pooled) is told the pooled value. Variables are skipped. A constant of a
+/// relation that is not declared (null) throws "Relation <name> could not be found!\n". Returns
+/// whether any constant was new to its pool.
+bool pool_tuple(VariableSpace* space, const std::vector<Value*>& tuple, const std::string& module,
+                const std::string& relation_name, const Relation* relation,
+                const std::function<void(std::size_t, Value*)>& place);
 
 }  // namespace Morvel

@@ -84,18 +84,8 @@ std::size_t phase_two_weight(const Valuation& table) {
 // and puts the pooled values in their places; whether any was new.
 bool intern_tuple(const std::string& module, const std::string& relation, const Relation* declared,
                   std::vector<Value*>& tuple) {
-    bool created = false;
-    VariableSpace* space = variable_space();
-    for (std::size_t i = 0; i < tuple.size(); ++i) {
-        if (tuple[i]->get_type() == VARIABLE) continue;
-        if (declared == nullptr) {
-            throw new Exception("Relation " + relation + " could not be found!\n");
-        }
-        const std::vector<Domain*>& params = *declared->get_params();
-        if (space == nullptr || i >= params.size()) continue;
-        tuple[i] = space->get_pointer(tuple[i], module, params[i]->get_name(), created);
-    }
-    return created;
+    return pool_tuple(variable_space(), tuple, module, relation, declared,
+                      [&tuple](std::size_t i, Value* pooled) { tuple[i] = pooled; });
 }
 
 // Puts the rule list back to its former length when the borrowed rules are done with, also when

@@ -95,6 +95,7 @@ struct RuleEngine::CompiledRule {
     std::vector<ValueId> head_constant;
     std::vector<std::vector<bool>*> pooled;  // per head argument: constants pooled already
     std::vector<std::string> head_domains;
+    const Relation* declared = nullptr;  // borrowed: the head relation's declaration
     std::size_t slot_count = 0;
     std::vector<std::vector<Literal>> disjuncts;
     Valuation* head_table = nullptr;
@@ -272,6 +273,7 @@ std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* r
     compiled->head_module = head->get_module();
     compiled->negated_head = head->get_value() == FALSE;
     const Relation* declared = module_.first_relation(head->get_relation());
+    compiled->declared = declared;
     const std::vector<Value*>& head_args = *head->get_params();
     if (head->get_bel_params() != nullptr || declared == nullptr || head_args.empty() ||
         head_args.size() > MAX_INDEXED_ARITY || declared->get_params()->size() < head_args.size()) {
@@ -588,17 +590,16 @@ bool RuleEngine::fire(CompiledRule& rule, const std::vector<ValueId>& heads, log
     for (std::size_t at = 0; at < heads.size(); at += arity) {
         const ValueId* tuple = heads.data() + at;
         bool created = false;
-        for (std::size_t i = 0; i < rule.head_slot.size(); ++i) {
-            std::vector<bool>& pooled = *rule.pooled[i];
-            const ValueId id = tuple[i];
-            if (id < pooled.size() && pooled[id]) continue;
-            if (space_ != nullptr) {
-                bool fresh = false;
-                space_->get_pointer(ids.value(id), rule.head_module, rule.head_domains[i], fresh);
-                created = created || fresh;
+        if (!all_pooled(rule, tuple)) {
+            std::vector<Value*> values;
+            for (std::size_t i = 0; i < arity; ++i) values.push_back(ids.value(tuple[i]));
+            created = pool_tuple(space_, values, rule.head_module, rule.head_relation,
+                                 rule.declared, [](std::size_t, Value*) {});
+            for (std::size_t i = 0; i < arity; ++i) {
+                std::vector<bool>& pooled = *rule.pooled[i];
+                if (tuple[i] >= pooled.size()) pooled.resize(tuple[i] + 1, false);
+                pooled[tuple[i]] = true;
             }
-            if (id >= pooled.size()) pooled.resize(id + 1, false);
-            pooled[id] = true;
         }
         // A new constant extends its domain, and with it the domain's relation.
         if (created) {
