@@ -38,16 +38,19 @@ void VariableSpace::initialize(const std::string& module) {
     Pool& logic = logic_space_[module + ".logic"];
     for (logic_type code : {FALSE, TRUE, INCONSISTENT, UNKNOWN}) {
         const std::int32_t key = code;
-        if (!logic.contains(key)) logic.emplace(key, std::make_unique<Value>(key, LOGIC));
+        if (!logic.values_.contains(key)) {
+            logic.values_.emplace(key, std::make_unique<Value>(key, LOGIC));
+        }
     }
 }
 
 Value* VariableSpace::intern(Space& space, PoolKey key, const Value* value,
                              const std::string& module, const std::string& domain, bool& created) {
     Pool& pool = space[module + "." + domain];
-    auto found = pool.lower_bound(key);
-    if (found != pool.end() && !pool.key_comp()(key, found->first)) return found->second.get();
-    auto added = pool.emplace_hint(found, std::move(key), std::make_unique<Value>(value));
+    auto& values = pool.values_;
+    auto found = values.lower_bound(key);
+    if (found != values.end() && !values.key_comp()(key, found->first)) return found->second.get();
+    auto added = values.emplace_hint(found, std::move(key), std::make_unique<Value>(value));
     created = true;
     return added->second.get();
 }
@@ -166,10 +169,33 @@ std::string VariableSpace::print() const {
         text += heading;
         for (const auto& [pool_key, pool] : *space) {
             text += "\n\t\t" + pool_key + ": ";
-            for (const auto& [key, value] : pool) text += value->print(false) + " ";
+            pool.for_each([&text](const Value* value) { text += value->print(false) + " "; });
         }
     }
     return text + "\n";
+}
+
+const VariableSpace::Pool* VariableSpace::get_space_of(variable_type type,
+                                                       const std::string& module,
+                                                       const std::string& domain) {
+    switch (type) {
+        case INTEGER:
+            return &get_integer_space(module, domain);
+        case REAL:
+            return &get_real_space(module, domain);
+        case STRING:
+            return &get_string_space(module, domain);
+        case LITERAL:
+            return &get_const_space(module, domain);
+        case DATE:
+            return &get_date_space(module, domain);
+        case DATE_TIME:
+            return &get_datetime_space(module, domain);
+        case LOGIC:
+            return &get_logic_space(module, domain);
+        default:
+            return nullptr;
+    }
 }
 
 bool pool_tuple(VariableSpace* space, const std::vector<Value*>& tuple, const std::string& module,

@@ -29,9 +29,26 @@ class VariableSpace {
         bool operator()(const PoolKey& a, const PoolKey& b) const;
     };
 
-    /// One pool: the values of one domain, owned by the pool, iterated in key order. A caller
-    /// reads a domain as `for (const auto& [key, value] : pool) use(value.get());`.
-    using Pool = std::map<PoolKey, std::unique_ptr<Value>, PoolKeyLess>;
+    /// One pool: the values of one domain, owned by the pool, visited in key order.
+    class Pool {
+      public:
+        /// Calls visit(value) for every value, in key order.
+        template <typename Visit>
+        void for_each(Visit visit) const {
+            for (const auto& [key, value] : values_) visit(value.get());
+        }
+        std::size_t size() const { return values_.size(); }
+        bool empty() const { return values_.empty(); }
+
+      private:
+        friend class VariableSpace;
+        std::map<PoolKey, std::unique_ptr<Value>, PoolKeyLess> values_;
+    };
+
+    /// The pool of a domain of the given type ("module.domain" in the space of that type), or
+    /// null for a type that has no space. Created empty when missing.
+    const Pool* get_space_of(variable_type type, const std::string& module,
+                             const std::string& domain);
 
     /// One space: the pools of one value type, keyed "module.domain" in byte order.
     using Space = std::map<std::string, Pool>;

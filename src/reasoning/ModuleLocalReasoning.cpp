@@ -37,29 +37,6 @@ VariableSpace* variable_space() {
     return interpreter_variable_space();
 }
 
-// The pool that enumerates a domain of the given type, or null for a type that has none.
-const VariableSpace::Pool* pool_of(VariableSpace& space, variable_type type,
-                                   const std::string& module, const std::string& domain) {
-    switch (type) {
-        case INTEGER:
-            return &space.get_integer_space(module, domain);
-        case REAL:
-            return &space.get_real_space(module, domain);
-        case STRING:
-            return &space.get_string_space(module, domain);
-        case LITERAL:
-            return &space.get_const_space(module, domain);
-        case DATE:
-            return &space.get_date_space(module, domain);
-        case DATE_TIME:
-            return &space.get_datetime_space(module, domain);
-        case LOGIC:
-            return &space.get_logic_space(module, domain);
-        default:
-            return nullptr;
-    }
-}
-
 // Whether a set string (unknown, false, true, inconsistent) selects the truth value.
 bool selects(const std::string& set, logic_type value) {
     switch (value) {
@@ -298,10 +275,10 @@ void ModuleLocal::generate_domain_facts() {
         }
         if (space == nullptr) continue;
         const VariableSpace::Pool* pool =
-            pool_of(*space, domain->get_type(), name_, domain->get_name());
+            space->get_space_of(domain->get_type(), name_, domain->get_name());
         if (pool == nullptr) continue;
         Valuation& table = model_table(domain->get_name());
-        for (const auto& [key, value] : *pool) table.add_element({value.get()}, TRUE);
+        pool->for_each([&table](Value* value) { table.add_element({value}, TRUE); });
     }
 }
 
@@ -315,13 +292,13 @@ void ModuleLocal::generate_unknown_facts(const Relation* relation) {
             throw new Exception("Trying to generate unknown fact with VARIABLE parameter type!\n");
         }
         const VariableSpace::Pool* pool =
-            space == nullptr
-                ? nullptr
-                : pool_of(*space, domain->get_type(), relation->get_module(), domain->get_name());
+            space == nullptr ? nullptr
+                             : space->get_space_of(domain->get_type(), relation->get_module(),
+                                                   domain->get_name());
         std::vector<ValueId> axis;
         // Pools are kept in content order, so the axis is too.
         if (pool != nullptr) {
-            for (const auto& [key, value] : *pool) axis.push_back(ids.intern(value.get()));
+            pool->for_each([&](const Value* value) { axis.push_back(ids.intern(value)); });
         }
         axes.push_back(std::move(axis));
     }

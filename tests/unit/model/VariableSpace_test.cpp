@@ -14,13 +14,13 @@ namespace {
 
 std::vector<Value*> values_of(const VariableSpace::Pool& pool) {
     std::vector<Value*> values;
-    for (const auto& [key, value] : pool) values.push_back(value.get());
+    pool.for_each([&values](Value* value) { values.push_back(value); });
     return values;
 }
 
 std::vector<std::string> printed(const VariableSpace::Pool& pool) {
     std::vector<std::string> texts;
-    for (const auto& [key, value] : pool) texts.push_back(value->print(true));
+    pool.for_each([&texts](const Value* value) { texts.push_back(value->print(true)); });
     return texts;
 }
 

@@ -288,7 +288,8 @@ end.
 
     const VariableSpace::Pool& pool = space().get_const_space("n", "d");
     ASSERT_EQ(pool.size(), 2u);
-    Value* pooled = pool.rbegin()->second.get();
+    Value* pooled = nullptr;
+    pool.for_each([&pooled](Value* value) { pooled = value; });  // the last in key order
     EXPECT_EQ(pooled->print(false), "z");
     const Valuation* p = n->get_wsm_database()->find("p");
     ASSERT_NE(p, nullptr);
