@@ -51,7 +51,7 @@ Checker::IndexScope::~IndexScope() {
 
 ModuleGeneric* Checker::get_pointer_to_module(const std::string& name, bool graph_lookup) {
     IndexScope scope(*this);
-    return find_module(name, graph_lookup);
+    return require_module(name, graph_lookup);
 }
 
 ModuleGeneric* Checker::find_module(const std::string& name, bool graph_lookup) const {
@@ -59,7 +59,11 @@ ModuleGeneric* Checker::find_module(const std::string& name, bool graph_lookup) 
     if (in_program != index_->program.end()) return (*program_->get_modules())[in_program->second];
     const auto& loaded = graph_lookup ? index_->loaded_not_local : index_->loaded;
     const auto found = loaded.find(name);
-    if (found != loaded.end()) return found->second;
+    return found != loaded.end() ? found->second : nullptr;
+}
+
+ModuleGeneric* Checker::require_module(const std::string& name, bool graph_lookup) const {
+    if (ModuleGeneric* module = find_module(name, graph_lookup)) return module;
     throw new Exception("Cannot find module " + name + "!\n");
 }
 
@@ -201,11 +205,8 @@ void Checker::check_module(ModuleBelief* module) {
 void Checker::check_module(ModuleProblem* module) {
     const std::string problem = module->get_name();
     for (const std::string& environment_name : *module->get_beliefs()) {
-        ModuleGeneric* environment = nullptr;
-        try {
-            environment = find_module(environment_name, false);
-        } catch (Exception* raised) {
-            delete raised;
+        ModuleGeneric* environment = find_module(environment_name, false);
+        if (environment == nullptr) {
             throw new Exception("Belief module '" + environment_name + "' used in problem '" +
                                 problem + "' does not exist!\n");
         }
@@ -225,11 +226,8 @@ void Checker::check_module(ModuleProblem* module) {
 
 void Checker::check_action(ModuleProblem* problem, ModuleGeneric* environment,
                            const std::string& action_name) {
-    ModuleGeneric* found = nullptr;
-    try {
-        found = find_module(action_name, false);
-    } catch (Exception* raised) {
-        delete raised;
+    ModuleGeneric* found = find_module(action_name, false);
+    if (found == nullptr) {
         throw new Exception("Action '" + action_name + "' used in problem '" + problem->get_name() +
                             "' does not exist!\n");
     }
@@ -297,7 +295,7 @@ void Checker::add_domain_facts(ModuleLocal* module) {
 }
 
 void Checker::check_members(ModuleGroup* group, const std::string& member) {
-    ModuleGeneric* module = find_module(member, false);
+    ModuleGeneric* module = require_module(member, false);
     for (const Relation* relation : *group->get_relations()) {
         try {
             module->get_relation(relation->get_name());

@@ -87,8 +87,11 @@ class Checker {
     /// Name to the number of declarations of that name in one list.
     using NameCounts = std::unordered_map<std::string, std::size_t>;
 
-    // Lookup without building an index (one must be active).
+    // Lookup without building an index (one must be active); null when there is no such module,
+    // so that a caller can report the name in its own words.
     ModuleGeneric* find_module(const std::string& name, bool graph_lookup) const;
+    // The same, raising "Cannot find module ...!" instead of returning null.
+    ModuleGeneric* require_module(const std::string& name, bool graph_lookup) const;
     // The declaration position of a module of the program being checked, or -1 for a module that
     // is not part of it (a loaded or built-in module).
     long program_position(const ModuleGeneric* module) const;

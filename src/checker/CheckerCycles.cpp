@@ -56,25 +56,16 @@ void Checker::check_cycles() {
             case MODULE_GROUP_T:
                 for (const std::string& member :
                      *static_cast<ModuleGroup*>(module)->get_members()) {
-                    const ModuleGeneric* found = nullptr;
-                    try {
-                        found = find_module(member, false);
-                    } catch (Exception* raised) {
-                        // A missing member has already been reported by the member check.
-                        delete raised;
-                        continue;
-                    }
-                    add_dependency(graph, position, found, true);
+                    // A missing member has already been reported by the member check.
+                    const ModuleGeneric* found = find_module(member, false);
+                    if (found != nullptr) add_dependency(graph, position, found, true);
                 }
                 break;
             case MODULE_BELIEF_T:
                 for (const std::string& world :
                      *static_cast<ModuleBelief*>(module)->get_members()) {
-                    const ModuleGeneric* found = nullptr;
-                    try {
-                        found = find_module(world, false);
-                    } catch (Exception* raised) {
-                        delete raised;
+                    const ModuleGeneric* found = find_module(world, false);
+                    if (found == nullptr) {
                         throw new Exception("Module " + world + " from " + module->get_name() +
                                             "'s members list does not exist!\n");
                     }
@@ -148,20 +139,15 @@ void Checker::add_rules_to_graph(ModuleLocal* module, std::size_t position,
     for (const Rule* rule : *module->get_rules()) {
         for (const std::vector<Fact*>* branch : *rule->get_body()) {
             for (Fact* literal : *branch) {
-                ModuleGeneric* found = nullptr;
-                try {
-                    found = find_module(literal->get_module(), false);
-                } catch (Exception* raised) {
-                    // An unknown module has already been reported by the rule check.
-                    delete raised;
-                    continue;
-                }
+                ModuleGeneric* found = find_module(literal->get_module(), false);
+                // An unknown module has already been reported by the rule check.
+                if (found == nullptr) continue;
                 if (found->get_name() != "BEL") {
                     add_dependency(graph, position, found, false);
                     continue;
                 }
                 for (const std::string& world : found->get_references(literal)) {
-                    add_dependency(graph, position, find_module(world, false), false);
+                    add_dependency(graph, position, require_module(world, false), false);
                 }
             }
         }
@@ -191,11 +177,8 @@ void Checker::add_constraints_to_graph_recursive(const Expression* expression, s
             break;
         case TERM_EXPR: {
             const std::string& named = expression->get_term()->get_module();
-            const ModuleGeneric* found = nullptr;
-            try {
-                found = find_module(named, false);
-            } catch (Exception* raised) {
-                delete raised;
+            const ModuleGeneric* found = find_module(named, false);
+            if (found == nullptr) {
                 throw new Exception("Module '" + named + "' used in " + kind + " of module '" +
                                     (*program_->get_modules())[module]->get_name() +
                                     "' does not exist!\n");

@@ -88,8 +88,9 @@ void Checker::check_rule(ModuleGeneric* module, const Rule* rule, const std::str
                 check_bel(place, literal->get_bel_params(), &declared, table, worlds.get());
                 continue;
             }
-            ModuleGeneric* target =
-                literal->get_module().empty() ? module : find_module(literal->get_module(), false);
+            ModuleGeneric* target = literal->get_module().empty()
+                                        ? module
+                                        : require_module(literal->get_module(), false);
             const Relation* relation = relation_of(target, literal->get_relation());
             if (literal->is_set_query() && literal->get_module() == module->get_name()) {
                 throw new Exception("Fact " + literal->get_module() + "." +
@@ -175,12 +176,9 @@ void Checker::check_constraints_recursive(const Expression* expression, Variable
                 check_bel(module, literal->get_bel_params(), nullptr, table, worlds.get());
                 break;
             }
-            ModuleGeneric* target = nullptr;
-            try {
-                target = find_module(literal->get_module().empty() ? module : literal->get_module(),
-                                     false);
-            } catch (Exception* raised) {
-                delete raised;
+            ModuleGeneric* target =
+                find_module(literal->get_module().empty() ? module : literal->get_module(), false);
+            if (target == nullptr) {
                 throw new Exception("Module '" + literal->get_module() + "' used in " + place +
                                     " of module '" + module + "' does not exist!\n");
             }
@@ -251,7 +249,7 @@ void Checker::check_bel_recursively(const std::string& place, const AsExpr* worl
         check_bel_recursively(place, worlds->right_operand, node, declared, table);
         return;
     }
-    ModuleGeneric* world = find_module(worlds->world_name, false);
+    ModuleGeneric* world = require_module(worlds->world_name, false);
     if (node->get_type() == TERM_EXPR) {
         const Fact* literal = node->get_term();
         const Relation* relation = relation_of(world, literal->get_relation());
@@ -280,7 +278,7 @@ void Checker::check_composite(const Expression* expression, const std::string& a
         case TERM_EXPR: {
             const Fact* literal = expression->get_term();
             const std::string& name = literal->get_relation();
-            ModuleGeneric* called = find_module(name, false);
+            ModuleGeneric* called = require_module(name, false);
             if (called->get_module_type() != MODULE_ACTION_T) {
                 throw new Exception("Module '" + name +
                                     "' not being an action used in composite expression in "
@@ -342,7 +340,7 @@ void Checker::check_query(const Fact* literal) {
     if (literal->get_module().empty()) {
         throw new Exception("Empty module reference found in the query! This is not permitted.\n");
     }
-    ModuleGeneric* module = find_module(literal->get_module(), false);
+    ModuleGeneric* module = require_module(literal->get_module(), false);
     VariableTable table;
     if (literal->get_module() == BEL_MODULE) {
         const auto worlds = worlds_of(literal->get_relation());

@@ -29,6 +29,8 @@ class Scanner : public yyFlexLexer {
 
     /// The next token's code (0 at end of input); fills its Value and location.
     int yylex(LineParser::semantic_type* value, LineParser::location_type* location);
+    // The base's overloads stay visible beside this one instead of being hidden by it.
+    using yyFlexLexer::yylex;
 
   private:
     // Records the location of the text just matched and advances the column.

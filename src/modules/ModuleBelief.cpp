@@ -75,35 +75,66 @@ void ModuleBelief::set_modules(std::vector<ModuleGeneric*>* modules) {
     }
 }
 
-Relation* ModuleBelief::get_relation(const std::string& name) {
+namespace {
+
+// The index of the first declaration that prints differently from the first one, or 0 when all
+// agree.
+std::size_t first_disagreement(const std::vector<Relation*>& declared) {
+    if (declared.empty()) return 0;
+    const std::string first = declared.front()->print();
+    for (std::size_t i = 1; i < declared.size(); ++i) {
+        if (declared[i]->print() != first) return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Relation*> ModuleBelief::declarations_of(const std::string& name) {
     std::vector<Relation*> declared;
-    if (!relation_lookup_busy_) {
-        relation_lookup_busy_ = true;
-        for (ModuleGeneric* world : member_modules_) {
-            if (world->get_name() == name_) continue;
-            try {
-                if (Relation* relation = world->get_relation(name)) declared.push_back(relation);
-            } catch (Exception* raised) {
-                // A world without the relation is simply left out.
-                delete raised;
+    if (relation_lookup_busy_) return declared;
+    relation_lookup_busy_ = true;
+    for (ModuleGeneric* world : member_modules_) {
+        if (world->get_name() == name_) continue;
+        // A world without the relation is simply left out. A belief world answers with the
+        // relation its own worlds agree on; every other module holds its relations in one list,
+        // the first of a name being the one it answers with.
+        Relation* relation = nullptr;
+        if (world->get_module_type() == MODULE_BELIEF_T) {
+            relation = static_cast<ModuleBelief*>(world)->find_relation(name);
+        } else if (const std::vector<Relation*>* relations = world->get_relations()) {
+            for (Relation* candidate : *relations) {
+                if (candidate->get_name() == name) {
+                    relation = candidate;
+                    break;
+                }
             }
         }
-        relation_lookup_busy_ = false;
+        if (relation != nullptr) declared.push_back(relation);
     }
+    relation_lookup_busy_ = false;
+    return declared;
+}
+
+Relation* ModuleBelief::find_relation(const std::string& name) {
+    const std::vector<Relation*> declared = declarations_of(name);
+    if (declared.empty() || first_disagreement(declared) != 0) return nullptr;
+    return declared.front();
+}
+
+Relation* ModuleBelief::get_relation(const std::string& name) {
+    const std::vector<Relation*> declared = declarations_of(name);
     if (declared.empty()) {
         throw new Exception("None of the worlds in belief '" + name_ + "' declare relation '" +
                             name +
                             "'! Referencing this relations cannot be therefore type-checked and "
                             "executed.\n");
     }
-    const std::string first = declared.front()->print();
-    for (std::size_t i = 1; i < declared.size(); ++i) {
-        if (declared[i]->print() != first) {
-            throw new Exception(
-                "Ambigous reference to relation '" + name + "' located in belief '" + name_ +
-                "'! E.g. declarations from worlds " + declared.front()->get_module() + " and " +
-                declared[i]->get_module() + " differ!\n");
-        }
+    if (const std::size_t differing = first_disagreement(declared); differing != 0) {
+        throw new Exception("Ambigous reference to relation '" + name + "' located in belief '" +
+                            name_ + "'! E.g. declarations from worlds " +
+                            declared.front()->get_module() + " and " +
+                            declared[differing]->get_module() + " differ!\n");
     }
     return declared.front();
 }

@@ -17,6 +17,8 @@ class ModuleBelief : public ModuleGeneric {
 
     /// The relation the worlds agree on; throws when no world declares it or two differ.
     Relation* get_relation(const std::string& name) override;
+    /// The same relation, or null where get_relation throws.
+    Relation* find_relation(const std::string& name);
     std::string get_name() const override { return name_; }
     std::string print() override;
     int get_module_type() const override { return MODULE_BELIEF_T; }
@@ -32,6 +34,10 @@ class ModuleBelief : public ModuleGeneric {
     std::vector<ModuleGeneric*>* get_member_modules() { return &member_modules_; }
 
   private:
+    // The declarations of that name among the worlds other than this belief, in world order;
+    // none while a lookup of this belief is already running.
+    std::vector<Relation*> declarations_of(const std::string& name);
+
     std::vector<std::string>* members_;           // owned
     std::vector<ModuleGeneric*> member_modules_;  // borrowed modules
     std::string name_;

@@ -1,4 +1,5 @@
-// The interpreter: start-up, the read-parse-dispatch loop, and the commands at the prompt.
+// The interpreter: start-up, the read-parse-dispatch loop, lookups by name and what the lower
+// layers may ask of it. The commands are in Commands.cpp, program loading in ProgramLoader.cpp.
 #include "shell/Application.h"
 
 #include <iostream>
@@ -11,7 +12,6 @@
 #include "frontend/Parser.h"
 #include "frontend/ParserLine.h"
 #include "frontend/Program.h"
-#include "model/Expression.h"
 #include "model/VariableSpace.h"
 #include "modules/Bel.h"
 #include "modules/Math.h"
@@ -23,15 +23,6 @@ namespace Morvel {
 const char* const PROJECT_ADDRESS = "https://vesk.example.org";
 
 Application* Application::app_instance = nullptr;
-
-namespace {
-
-const char* const SWITCH_NAMES[8] = {"evaluation", "planning", "composite", "constraints",
-                                     "disposable", "database", "probing",   "warning"};
-
-const char* const RULE_LINE = "--------------------------\n";
-
-}  // namespace
 
 bool is_debug_enabled(debug_switch which) {
     return Application::app_instance != nullptr && Application::app_instance->get_debug(which);
@@ -126,7 +117,7 @@ int Application::dispatch(parser_line& line) {
             discard_program(line.program);
             return 1;
         case LINE_PRINT:
-            process_print(get_any(line.text));
+            process_print(line.text);
             return 1;
         case LINE_IMPORT: {
             int status = process_import(line.text.substr(1, line.text.size() - 2));
@@ -156,108 +147,11 @@ int Application::dispatch(parser_line& line) {
             process_clear();
             return 1;
         case LINE_EXECUTE:
-            process_execute(get_problem(line.text));
+            process_execute(line.text);
             return 1;
         default:
             return 1;
     }
-}
-
-void Application::process_help() {
-    output_->print(
-        "Available commands:\n"
-        "--------------------------\n"
-        "import \"FILE PATH\". - imports modules from a specified file\n"
-        "RULE. - executes specified rule\n"
-        "modules. - shows a list of available modules\n"
-        "actions. - shows a list of available actions\n"
-        "problems. - shows a list of available problems\n"
-        "print NAME. - prints a declaration of specified module/action/problem\n"
-        "execute PROBLEM_NAME. - executes planning on specified problem\n"
-        "clear. - restores interpreter to launch state\n"
-        "debug. - shows status of all debug switches\n"
-        "debug \"SWITCH\" enable/disable. - changes status of specified debug switch\n"
-        "help. - shows this message\n"
-        "exit. - exits the interpereter\n");
-}
-
-void Application::process_debug(const std::string& text, bool flag) {
-    if (text.empty()) {
-        std::string listing = std::string("Debug switches:\n") + RULE_LINE;
-        for (int i = 0; i < 8; ++i) {
-            listing +=
-                std::string(SWITCH_NAMES[i]) + ": " + (debug_[i] ? "enabled" : "disabled") + "\n";
-        }
-        output_->print(listing);
-        return;
-    }
-    for (int i = 0; i < 8; ++i) {
-        if (text == "\"" + std::string(SWITCH_NAMES[i]) + "\"") {
-            debug_[i] = flag;
-            output_->print("Debugging for switch " + text +
-                           (flag ? " enabled!\n" : " disabled!\n"));
-            return;
-        }
-    }
-    throw new Exception("Unknown debug switch provided!\n");
-}
-
-namespace {
-
-// A heading and one line per module; the module listing leaves out the BEL module.
-std::string listing(const char* heading, const std::vector<ModuleGeneric*>& modules,
-                    bool hide_bel) {
-    std::string text = std::string(heading) + "\n" + RULE_LINE;
-    for (const ModuleGeneric* module : modules) {
-        if (!hide_bel || module->get_name() != "BEL") text += "- " + module->get_name() + "\n";
-    }
-    return text;
-}
-
-}  // namespace
-
-void Application::process_modules() {
-    output_->print(listing("List of available modules:", *modules_, true));
-}
-
-void Application::process_actions() {
-    output_->print(listing("List of available actions:", *actions_, false));
-}
-
-void Application::process_problems() {
-    output_->print(listing("List of available problems:", *problems_, false));
-}
-
-void Application::process_print(ModuleGeneric* module) {
-    output_->print(module->print());
-}
-
-void Application::process_execute(ModuleGeneric* module) {
-    output_->print("Executing planning for problem " + module->get_name() + "...\n");
-    module->reason();
-}
-
-void Application::process_clear() {
-    auto kept = std::make_unique<std::vector<ModuleGeneric*>>();
-    for (ModuleGeneric* module : *modules_) {
-        const int type = module->get_module_type();
-        if (type == MODULE_LOCAL_T || type == MODULE_GROUP_T || type == MODULE_BELIEF_T) {
-            delete module;
-            continue;
-        }
-        if (module->get_name() == "BEL") module->set_modules(kept.get());
-        kept->push_back(module);
-    }
-    modules_ = std::move(kept);
-    for (auto* list : {actions_.get(), problems_.get()}) {
-        for (ModuleGeneric* module : *list) delete module;
-    }
-    actions_ = std::make_unique<std::vector<ModuleGeneric*>>();
-    problems_ = std::make_unique<std::vector<ModuleGeneric*>>();
-    variable_space_->clear();
-    for (int i = DEBUG_EVALUATION; i < DEBUG_WARNING; ++i) debug_[i] = false;
-    checker_->set_modules(modules_.get());
-    output_->print("Modules cleared!\n");
 }
 
 ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std::string& name) {
@@ -267,26 +161,15 @@ ModuleGeneric* find_named(const std::vector<ModuleGeneric*>& modules, const std:
     return nullptr;
 }
 
-ModuleGeneric* Application::get_module(const std::string& name) {
-    if (ModuleGeneric* module = find_named(*modules_, name)) return module;
-    throw new Exception("Module " + name + " does not exist in program!\n");
+ModuleGeneric* Application::find_problem(const std::string& name) const {
+    return find_named(*problems_, name);
 }
 
-ModuleGeneric* Application::get_action(const std::string& name) {
-    if (ModuleGeneric* module = find_named(*actions_, name)) return module;
-    throw new Exception("Action " + name + " does not exist in program!\n");
-}
-
-ModuleGeneric* Application::get_problem(const std::string& name) {
-    if (ModuleGeneric* module = find_named(*problems_, name)) return module;
-    throw new Exception("Problem " + name + " does not exist in program!\n");
-}
-
-ModuleGeneric* Application::get_any(const std::string& name) {
+ModuleGeneric* Application::find_any(const std::string& name) const {
     for (auto* list : {modules_.get(), actions_.get(), problems_.get()}) {
         if (ModuleGeneric* module = find_named(*list, name)) return module;
     }
-    throw new Exception("Module/action/problem " + name + " does not exist in program!\n");
+    return nullptr;
 }
 
 }  // namespace Morvel

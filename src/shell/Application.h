@@ -46,19 +46,20 @@ class Application {
     std::vector<ModuleGeneric*>* public_get_modules() { return modules_.get(); }
     std::vector<ModuleGeneric*>* public_get_actions() { return actions_.get(); }
     VariableSpace* public_get_vs() { return variable_space_.get(); }
-    ModuleGeneric* public_get_module(const std::string& name) { return get_module(name); }
 
     void process_help();
     void process_debug(const std::string& text, bool flag);
     void process_modules();
     void process_actions();
     void process_problems();
-    void process_print(ModuleGeneric* module);
+    /// Prints the declaration of the module, action or problem of that name.
+    void process_print(const std::string& name);
     /// Loads a program file: 0 after a load, 1 after a syntax error; throws on other failures.
     int process_import(const std::string& path);
     /// Checks and answers a query, then destroys it.
     void process_rule(Expression* expression);
-    void process_execute(ModuleGeneric* module);
+    /// Plans for the problem of that name.
+    void process_execute(const std::string& name);
     void process_clear();
 
     /// Interns the constants of a program's local modules in the space.
@@ -66,10 +67,10 @@ class Application {
     /// Interns the constants of one literal; whether any was new to the space.
     bool add_to_variable_space(Fact* fact, VariableSpace* space, std::vector<Relation*>* relations);
 
-    ModuleGeneric* get_module(const std::string& name);
-    ModuleGeneric* get_action(const std::string& name);
-    ModuleGeneric* get_problem(const std::string& name);
-    ModuleGeneric* get_any(const std::string& name);
+    /// The loaded problem with that name, or null.
+    ModuleGeneric* find_problem(const std::string& name) const;
+    /// The loaded module, else action, else problem with that name, or null.
+    ModuleGeneric* find_any(const std::string& name) const;
 
   private:
     // Runs the command of one parsed line; returns what parse_line returns.

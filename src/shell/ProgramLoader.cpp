@@ -1,7 +1,6 @@
 // Loading a program file: parse, check, intern its constants, reason in order, register.
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <unordered_map>
 
 #include "base/Exception.h"
@@ -17,9 +16,7 @@
 #include "model/Value.h"
 #include "model/VariableSpace.h"
 #include "planning/ModuleProblem.h"
-#include "reasoning/Evaluation.h"
 #include "reasoning/ModuleLocal.h"
-#include "reasoning/Result.h"
 #include "shell/Application.h"
 
 namespace Morvel {
@@ -174,15 +171,6 @@ void Application::register_actions_and_problems(Program* program) {
             if (planning->contains_action(action->get_name())) planning->add_action_module(action);
         }
     }
-}
-
-void Application::process_rule(Expression* expression) {
-    std::unique_ptr<Expression> query(expression);
-    checker_->check_expression(query.get());
-    int rating = 0;
-    Result result =
-        evaluate_expression_global(query.get(), nullptr, modules_.get(), nullptr, rating);
-    std::cout << "== Results ==\n" << result.print(false, false);
 }
 
 }  // namespace Morvel

@@ -569,6 +569,73 @@ TEST_F(CheckerTest, CheckerFollowsTheModuleListItIsGiven) {
               "Module math already declared in interpreter!\n");
 }
 
+// A belief's relations come from its worlds: the checker types every literal addressed to a belief
+// through this lookup. Worlds may be beliefs themselves, name each other or the belief itself, and
+// a world that cannot answer (it lacks the relation, or its own worlds disagree) is left out.
+TEST_F(CheckerTest, BeliefRelationComesFromTheWorldsThatAnswer) {
+    Program* program = parse(
+        "module w1: relations: p(integer). q(integer). end. "
+        "module w2: relations: p(integer). q(literal). end. "
+        "module w3: relations: s(integer). end. "
+        "beliefs inner: worlds: w3. end. "
+        "beliefs outer: worlds: w1. inner. outer. end. "
+        "beliefs both: worlds: w1. w2. end. "
+        "beliefs over_both: worlds: both. w3. end. "
+        "beliefs ring_a: worlds: ring_b. w1. end. "
+        "beliefs ring_b: worlds: ring_a. end.");
+    ASSERT_NE(program, nullptr);
+    std::vector<ModuleGeneric*> all = modules_;
+    all.insert(all.end(), program->get_modules()->begin(), program->get_modules()->end());
+    for (ModuleGeneric* module : all) {
+        if (module->get_module_type() == MODULE_BELIEF_T) module->set_modules(&all);
+    }
+    auto belief = [&](const std::string& name) {
+        return static_cast<ModuleBelief*>(find_named(all, name));
+    };
+    struct {
+        const char* belief;
+        const char* relation;
+        const char* outcome;  // the module of the relation found, or the message
+    } const cases[] = {
+        {"outer", "p", "w1"},
+        {"outer", "s", "w3"},     // through the belief world inner
+        {"outer", "lt", "math"},  // every belief also has the built-in modules as worlds
+        {"outer", "zz",
+         "None of the worlds in belief 'outer' declare relation 'zz'! Referencing this relations "
+         "cannot be therefore type-checked and executed.\n"},
+        {"both", "p", "w1"},  // equal declarations: the first world's
+        {"both", "q",
+         "Ambigous reference to relation 'q' located in belief 'both'! E.g. declarations from "
+         "worlds w1 and w2 differ!\n"},
+        {"over_both", "p", "w1"},
+        // both cannot answer for q, so it is left out rather than its message passed on.
+        {"over_both", "q",
+         "None of the worlds in belief 'over_both' declare relation 'q'! Referencing this "
+         "relations cannot be therefore type-checked and executed.\n"},
+        {"ring_a", "p", "w1"},
+        {"ring_b", "p", "w1"},  // ring_a answers from w1; asking back to ring_b ends there
+        {"ring_b", "s",
+         "None of the worlds in belief 'ring_b' declare relation 's'! Referencing this relations "
+         "cannot be therefore type-checked and executed.\n"},
+    };
+    // Twice over, so that a lookup left marked as running would show on the second round.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.belief) + "." + c.relation + " round " +
+                         std::to_string(round));
+            ModuleBelief* module = belief(c.belief);
+            ASSERT_NE(module, nullptr);
+            Relation* found = nullptr;
+            const std::string message =
+                message_of([&] { found = module->get_relation(c.relation); });
+            EXPECT_EQ(found != nullptr ? found->get_module() : message, c.outcome);
+            // The lookup that cannot fail agrees: the same relation, or null where one throws.
+            EXPECT_EQ(module->find_relation(c.relation), found);
+        }
+    }
+    discard_program(program);
+}
+
 struct QueryCase {
     const char* name;
     const char* query;
