@@ -35,24 +35,18 @@ void release_program_shell(Program* program) {
 bool Application::add_to_variable_space(Fact* fact, VariableSpace* space,
                                         std::vector<Relation*>* relations) {
     if (fact->get_value() == FALSE) return false;
-    bool created = false;
-    std::vector<Value*>& arguments = *fact->get_params();
-    const Relation* relation = nullptr;  // looked up once, at the first constant
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i]->get_type() == VARIABLE) continue;
-        for (auto candidate = relations->begin();
-             relation == nullptr && candidate != relations->end(); ++candidate) {
-            if ((*candidate)->get_name() == fact->get_relation()) relation = *candidate;
+    const Relation* relation = nullptr;
+    for (const Relation* candidate : *relations) {
+        if (candidate->get_name() == fact->get_relation()) {
+            relation = candidate;
+            break;
         }
-        if (relation == nullptr) {
-            throw new Exception("Relation " + fact->get_relation() + " could not be found!\n");
-        }
-        if (i >= relation->get_params()->size()) continue;
-        const std::string& domain = (*relation->get_params())[i]->get_name();
-        Value* pooled = space->get_pointer(arguments[i], fact->get_module(), domain, created);
-        if (pooled != arguments[i]) fact->replace_argument(i, pooled);
     }
-    return created;
+    std::vector<Value*>& arguments = *fact->get_params();
+    return pool_tuple(space, arguments, fact->get_module(), fact->get_relation(), relation,
+                      [&](std::size_t i, Value* pooled) {
+                          if (pooled != arguments[i]) fact->replace_argument(i, pooled);
+                      });
 }
 
 void Application::add_to_variable_space(Program* program, VariableSpace* space) {
