@@ -103,6 +103,9 @@ Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result&
     for (std::size_t i = 0; i < names.size(); ++i) {
         bound[i] = std::find(held.begin(), held.end(), names[i]) != held.end();
     }
+    // The unknown truth constant is what unknown filling puts where a row has no value: it binds
+    // nothing.
+    const ValueId plug = ValueIds::instance().intern(Result::dummy_plug());
     const Result projected = context.trim_variables(names);
     std::vector<std::vector<ValueId>> rows;
     projected.get_valuation().for_each_ordered([&](const ValueId* ids, logic_type value) {
@@ -113,7 +116,7 @@ Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result&
     for (const std::vector<ValueId>& row : rows) {
         Bindings bindings;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (bound[i]) bindings[names[i]] = table.value(row[i]);
+            if (bound[i] && row[i] != plug) bindings[names[i]] = table.value(row[i]);
         }
         auto copy = std::make_unique<Fact>(literal);
         copy->valuate_fact(bindings);

@@ -257,7 +257,9 @@ bool RuleEngine::applies(ModuleLocal& module) {
 }
 
 RuleEngine::RuleEngine(ModuleLocal& module)
-    : module_(module), space_(interpreter_variable_space()) {}
+    : module_(module),
+      space_(interpreter_variable_space()),
+      unknown_id_(ValueIds::instance().intern(Result::dummy_plug())) {}
 
 RuleEngine::~RuleEngine() = default;
 
@@ -474,7 +476,8 @@ logic_type RuleEngine::ask_computed(Literal& literal, const std::vector<ValueId>
     Bindings bindings;
     const ValueIds& ids = ValueIds::instance();
     for (std::size_t i = 0; i < literal.names.size(); ++i) {
-        bindings[literal.names[i]] = ids.value(binding[i]);
+        // As when a query asks: the unknown truth constant binds nothing.
+        if (binding[i] != unknown_id_) bindings[literal.names[i]] = ids.value(binding[i]);
     }
     Fact question(literal.fact);
     question.valuate_fact(bindings);

@@ -79,6 +79,7 @@ class RuleEngine {
 
     ModuleLocal& module_;
     VariableSpace* space_;
+    ValueId unknown_id_;  // the unknown truth constant
     std::vector<std::unique_ptr<CompiledRule>> rules_;
     // Constants known to be pooled already, by (relation parameter domain, id).
     std::unordered_map<std::string, std::vector<bool>> pooled_;
