@@ -81,6 +81,13 @@ ModuleGeneric* find_module(const std::vector<ModuleGeneric*>* modules, const std
 
 }  // namespace
 
+logic_type ask_computed_once(ModuleGeneric* computed, const Fact* literal,
+                             const Bindings& bindings) {
+    Fact question(literal);
+    question.valuate_fact(bindings);
+    return computed->ask_for_result(&question).get_valuation().get_first_logic_value();
+}
+
 Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result& context) {
     const std::vector<std::string> names = literal->get_variable_names();
     if (names.empty()) {
@@ -90,11 +97,7 @@ Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result&
         context.get_valuation().for_each(
             [&asked](const ValueId*, logic_type value) { asked = asked || holds(value); });
         Result answer;
-        if (asked) {
-            auto copy = std::make_unique<Fact>(literal);
-            answer.add_element(
-                {}, computed->ask_for_result(copy.get()).get_valuation().get_first_logic_value());
-        }
+        if (asked) answer.add_element({}, ask_computed_once(computed, literal, Bindings()));
         return answer;
     }
     // Only the names the context holds are bound; the others reach the module unbound.
@@ -118,10 +121,7 @@ Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result&
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (bound[i] && row[i] != plug) bindings[names[i]] = table.value(row[i]);
         }
-        auto copy = std::make_unique<Fact>(literal);
-        copy->valuate_fact(bindings);
-        const logic_type asked =
-            computed->ask_for_result(copy.get()).get_valuation().get_first_logic_value();
+        const logic_type asked = ask_computed_once(computed, literal, bindings);
         if (is_closed(answer)) answer = Result(names);
         answer.add_ids(row.data(), asked);
     }

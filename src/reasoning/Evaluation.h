@@ -40,6 +40,11 @@ Result check_single_valuation(std::vector<QuantifierEntry*>* quantifiers, std::s
                               std::vector<Domain*>* domains, std::vector<ModuleGeneric*>* modules,
                               ModuleGeneric* module);
 
+/// The answer of a computed (internal or external) module to the literal with the bindings
+/// substituted: the first truth value of its answer.
+logic_type ask_computed_once(ModuleGeneric* computed, const Fact* literal,
+                             const Bindings& bindings);
+
 /// Asks a computed (internal or external) module, which answers only literals whose arguments
 /// are bound: the context rows that hold (true or inconsistent), projected onto the literal's
 /// variables, supply the bindings, and the module is asked once per distinct projected row, in

@@ -27,6 +27,7 @@
 #include "model/Relation.h"
 #include "model/Rule.h"
 #include "model/VariableSpace.h"
+#include "reasoning/Evaluation.h"
 #include "reasoning/ModuleLocal.h"
 #include "reasoning/Result.h"
 #include "reasoning/Valuation.h"
@@ -479,11 +480,8 @@ logic_type RuleEngine::ask_computed(Literal& literal, const std::vector<ValueId>
         // As when a query asks: the unknown truth constant binds nothing.
         if (binding[i] != unknown_id_) bindings[literal.names[i]] = ids.value(binding[i]);
     }
-    Fact question(literal.fact);
-    question.valuate_fact(bindings);
     try {
-        entry->second =
-            literal.module->ask_for_result(&question).get_valuation().get_first_logic_value();
+        entry->second = ask_computed_once(literal.module, literal.fact, bindings);
     } catch (...) {
         literal.answers.erase(entry);
         throw;
