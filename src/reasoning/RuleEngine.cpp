@@ -265,7 +265,19 @@ RuleEngine::RuleEngine(ModuleLocal& module)
 RuleEngine::~RuleEngine() = default;
 
 void RuleEngine::compile() {
-    for (const Rule* rule : *module_.get_rules()) rules_.push_back(compile_rule(rule));
+    rules_.resize(module_.get_rules()->size());
+}
+
+// A rule is compiled at its first run, in rule order, because compiling asks other modules
+// (their constraints, or their answers), which the plain computation does at that point too: an
+// error there is reported where the plain computation would report it.
+RuleEngine::CompiledRule& RuleEngine::rule_at(std::size_t index) {
+    std::unique_ptr<CompiledRule>& rule = rules_[index];
+    if (rule == nullptr) {
+        rule = compile_rule((*module_.get_rules())[index]);
+        attach(*rule);
+    }
+    return *rule;
 }
 
 std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* rule) {
@@ -312,6 +324,7 @@ std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* r
     for (const std::vector<Fact*>* disjunct : *rule->get_body()) {
         std::vector<Literal> literals(disjunct->size());
         std::vector<bool> bound(slot_of.size(), false);
+        std::vector<bool> truth_typed(slot_of.size(), false);
         for (std::size_t k = 0; k < disjunct->size(); ++k) {
             Fact* fact = (*disjunct)[k];
             // Slots of the literal's variables, bound or not yet.
@@ -319,6 +332,13 @@ std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* r
                 if (argument->get_type() == VARIABLE) slot_for(argument->text());
             }
             bound.resize(slot_of.size(), false);
+            truth_typed.resize(slot_of.size(), false);
+            for (std::size_t i = 0; i < fact->get_params()->size(); ++i) {
+                const Value* argument = (*fact->get_params())[i];
+                if (argument->get_type() == VARIABLE && may_hold_truth_value(*fact, i)) {
+                    truth_typed[slot_of[argument->text()]] = true;
+                }
+            }
             Literal& literal = literals[k];
             literal.slot_at.clear();
             for (const Value* argument : *fact->get_params()) {
@@ -339,6 +359,18 @@ std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* r
             }
             for (int slot : literal.name_slots) bound[slot] = true;
         }
+        // A computed module asked about a truth value may fail on the unknown one, which binds
+        // nothing; the plain computation asks for every binding the literals before it hold, in
+        // every run, so only it reports such a failure where it happens.
+        for (const Literal& literal : literals) {
+            if (literal.source != Source::COMPUTED) continue;
+            for (int slot : literal.name_slots) {
+                if (slot != NO_SLOT && truth_typed[slot]) {
+                    compiled->plain = true;
+                    return compiled;
+                }
+            }
+        }
         // Every disjunct must bind every head variable, or the plain join fills the missing
         // ones with the unknown truth constant.
         for (int slot : compiled->head_slot) {
@@ -352,6 +384,23 @@ std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* r
     }
     compiled->slot_count = slot_of.size();
     return compiled;
+}
+
+bool RuleEngine::may_hold_truth_value(const Fact& fact, std::size_t position) {
+    ModuleGeneric* owner = fact.get_module() == module_.get_name()
+                               ? static_cast<ModuleGeneric*>(&module_)
+                               : interpreter_module(fact.get_module());
+    if (owner == nullptr) return true;
+    const int type = owner->get_module_type();
+    if (type == MODULE_INTERNAL_T || type == MODULE_EXTERNAL_T) return false;
+    const std::vector<Relation*>* relations = owner->get_relations();
+    if (relations == nullptr) return true;
+    for (const Relation* relation : *relations) {
+        if (relation->get_name() != fact.get_relation()) continue;
+        const std::vector<Domain*>& params = *relation->get_params();
+        return position >= params.size() || params[position]->get_type() == LOGIC;
+    }
+    return true;
 }
 
 bool RuleEngine::compile_literal(Fact* fact, CompiledRule&, std::vector<bool>& bound,
@@ -447,15 +496,19 @@ bool RuleEngine::compile_literal(Fact* fact, CompiledRule&, std::vector<bool>& b
 }
 
 void RuleEngine::attach_tables() {
-    Database& model = *module_.get_wsm_database();
     for (auto& rule : rules_) {
-        if (rule->plain) continue;
-        rule->head_table = &module_.model_table(rule->head_relation);
-        for (auto& literals : rule->disjuncts) {
-            for (Literal& literal : literals) {
-                if (literal.source == Source::OWN) {
-                    literal.table = model.find(literal.fact->get_relation());
-                }
+        if (rule != nullptr) attach(*rule);
+    }
+}
+
+void RuleEngine::attach(CompiledRule& rule) {
+    if (rule.plain) return;
+    Database& model = *module_.get_wsm_database();
+    rule.head_table = &module_.model_table(rule.head_relation);
+    for (auto& literals : rule.disjuncts) {
+        for (Literal& literal : literals) {
+            if (literal.source == Source::OWN) {
+                literal.table = model.find(literal.fact->get_relation());
             }
         }
     }
@@ -464,7 +517,7 @@ void RuleEngine::attach_tables() {
 void RuleEngine::start_phase(logic_type target, bool fresh) {
     attach_tables();
     for (auto& rule : rules_) {
-        if (fresh) rule->fresh[target == TRUE ? 0 : 1] = true;
+        if (fresh && rule != nullptr) rule->fresh[target == TRUE ? 0 : 1] = true;
     }
 }
 
@@ -641,10 +694,11 @@ bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
 
 bool RuleEngine::pass(logic_type target, bool* weight_changed) {
     bool gained = false;
-    for (auto& rule : rules_) {
-        Valuation& table = module_.model_table(rule->rule->get_head()->get_relation());
+    for (std::size_t index = 0; index < rules_.size(); ++index) {
+        const Rule* source = (*module_.get_rules())[index];
+        Valuation& table = module_.model_table(source->get_head()->get_relation());
         const std::size_t weight = table.alive_rows() + table.count(INCONSISTENT);
-        if (run_rule(*rule, target)) gained = true;
+        if (run_rule(rule_at(index), target)) gained = true;
         if (table.alive_rows() + table.count(INCONSISTENT) != weight) *weight_changed = true;
     }
     return gained;
@@ -652,12 +706,12 @@ bool RuleEngine::pass(logic_type target, bool* weight_changed) {
 
 bool RuleEngine::pass_without(const Database& supported) {
     bool changed = false;
-    for (auto& rule : rules_) {
-        const std::string& relation = rule->rule->get_head()->get_relation();
+    for (std::size_t index = 0; index < rules_.size(); ++index) {
+        const std::string& relation = (*module_.get_rules())[index]->get_head()->get_relation();
         Valuation& table = module_.model_table(relation);
         const std::size_t weight = table.alive_rows() + table.count(INCONSISTENT);
         const std::size_t start = table.log_size();
-        run_rule(*rule, TRUE);
+        run_rule(rule_at(index), TRUE);
         // Tuples inconsistent before phase two stay out of it: only this run can have added one.
         const Valuation* conflicts = supported.find(relation);
         if (conflicts != nullptr && conflicts->count(INCONSISTENT) > 0 &&
@@ -687,7 +741,7 @@ bool RuleEngine::repeats_phase_one(const Database& supported,
                                    const std::vector<bool>& weight_changes) const {
     if (created_constant_ || weight_changes.empty()) return false;
     for (const auto& rule : rules_) {
-        if (rule->plain) return false;
+        if (rule == nullptr || rule->plain) return false;
         const Valuation* table = supported.find(rule->head_relation);
         if (table == nullptr || table->count(INCONSISTENT) > 0) return false;
     }

@@ -45,9 +45,15 @@ class RuleEngine {
 
     void compile();
     std::unique_ptr<CompiledRule> compile_rule(const Rule* rule);
+    // Whether the argument at the position of the literal can be a truth value (its parameter
+    // domain is of type logic, or the literal's declaration is not known).
+    bool may_hold_truth_value(const Fact& fact, std::size_t position);
     bool compile_literal(Fact* fact, CompiledRule& rule, std::vector<bool>& bound, Literal& out);
     // Points the literals of the module's own relations at the present model tables.
     void attach_tables();
+    void attach(CompiledRule& rule);
+    // The rule of that index, compiled at first use.
+    CompiledRule& rule_at(std::size_t index);
 
     // One run of a rule for a target truth value; whether the model gained knowledge.
     bool run_rule(CompiledRule& rule, logic_type target);
