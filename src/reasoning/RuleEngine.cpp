@@ -544,6 +544,7 @@ logic_type RuleEngine::ask_computed(Literal& literal, const std::vector<ValueId>
 
 void RuleEngine::collect(CompiledRule& rule, logic_type target, bool fresh,
                          std::vector<ValueId>& heads) {
+    const logic_type value = rule.negated_head ? Logic::NOT(target) : target;
     const int which = target == TRUE ? 0 : 1;
     // A fresh run for inconsistent starts from the inconsistent rows: a witness that is not all
     // true holds one, unless a computed module answers inconsistent.
@@ -566,7 +567,9 @@ void RuleEngine::collect(CompiledRule& rule, logic_type target, bool fresh,
                 head[i] = rule.head_slot[i] == NO_SLOT ? rule.head_constant[i]
                                                        : search.slots[rule.head_slot[i]];
             }
-            heads.insert(heads.end(), head.begin(), head.end());
+            if (!holds_already(rule, head.data(), value)) {
+                heads.insert(heads.end(), head.begin(), head.end());
+            }
             return false;
         };
         if (full) {
@@ -607,8 +610,7 @@ bool RuleEngine::has_true_witness(CompiledRule& rule, const ValueId* head) {
 }
 
 std::vector<ValueId> RuleEngine::inconsistent_heads(CompiledRule& rule,
-                                                    const std::vector<ValueId>& candidates,
-                                                    logic_type value) {
+                                                    const std::vector<ValueId>& candidates) {
     const std::size_t arity = rule.head_slot.size();
     Valuation distinct;
     distinct.set_arity(arity);
@@ -616,17 +618,20 @@ std::vector<ValueId> RuleEngine::inconsistent_heads(CompiledRule& rule,
     for (std::size_t at = 0; at < candidates.size(); at += arity) {
         const ValueId* head = candidates.data() + at;
         if (!distinct.add_ids(head, TRUE)) continue;  // met before
-        // A head that holds the value already gains nothing from firing, once its constants are
-        // known to be in their domains (firing registers them).
-        const Valuation::RowIndex present = rule.head_table->find_row(head);
-        if (present != Valuation::NO_ROW && rule.head_table->row_alive(present) &&
-            all_pooled(rule, head)) {
-            const auto held = static_cast<logic_type>(rule.head_table->row_value(present));
-            if (Logic::OR_RESULT(held, value) == held) continue;
-        }
         if (!has_true_witness(rule, head)) heads.insert(heads.end(), head, head + arity);
     }
     return heads;
+}
+
+bool RuleEngine::holds_already(const CompiledRule& rule, const ValueId* head,
+                               logic_type value) const {
+    // Firing also registers the head's constants in their domains, so it is only without
+    // effect once they are known to be there.
+    if (!all_pooled(rule, head)) return false;
+    const Valuation::RowIndex present = rule.head_table->find_row(head);
+    if (present == Valuation::NO_ROW || !rule.head_table->row_alive(present)) return false;
+    const auto held = static_cast<logic_type>(rule.head_table->row_value(present));
+    return Logic::OR_RESULT(held, value) == held;
 }
 
 bool RuleEngine::all_pooled(const CompiledRule& rule, const ValueId* head) const {
@@ -688,7 +693,7 @@ bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
     const logic_type value = rule.negated_head ? Logic::NOT(target) : target;
     // For true every head found fires (a head met twice fires once more without effect). For
     // inconsistent each distinct candidate is checked against the witnesses of true values.
-    if (target == INCONSISTENT) heads = inconsistent_heads(rule, heads, value);
+    if (target == INCONSISTENT) heads = inconsistent_heads(rule, heads);
     return fire(rule, heads, value);
 }
 

@@ -60,14 +60,15 @@ class RuleEngine {
     // The head tuples the rule derives with the target, from every witness (full) or from the
     // witnesses that hold a tuple changed since the rule's previous run.
     void collect(CompiledRule& rule, logic_type target, bool fresh, std::vector<ValueId>& heads);
-    // The distinct candidates for inconsistent that fire: no witness of true values, and a value
-    // or a constant the model lacks.
+    // The distinct candidates for inconsistent that fire: those without a witness of true values.
     std::vector<ValueId> inconsistent_heads(CompiledRule& rule,
-                                            const std::vector<ValueId>& candidates,
-                                            logic_type value);
+                                            const std::vector<ValueId>& candidates);
     bool has_true_witness(CompiledRule& rule, const ValueId* head);
     // Adds the head tuples to the model, interning their constants first.
     bool fire(CompiledRule& rule, const std::vector<ValueId>& heads, logic_type value);
+    // Whether firing the head tuple with the value would change nothing: the model holds that
+    // much already and its constants are known to be in their domains.
+    bool holds_already(const CompiledRule& rule, const ValueId* head, logic_type value) const;
     // Whether every constant of the head tuple is known to be in its domain already.
     bool all_pooled(const CompiledRule& rule, const ValueId* head) const;
     logic_type ask_computed(Literal& literal, const std::vector<ValueId>& slots);
