@@ -276,8 +276,7 @@ void Valuation::expand_by(const std::vector<Value*>& values) {
     Valuation expanded;
     expanded.set_arity(arity_ + 1);
     std::vector<ValueId> longer(arity_ + 1);
-    // Rows are visited in content order so that the product's rows are stored in that order too.
-    for_each_ordered([&](const ValueId* ids, logic_type value) {
+    for_each([&](const ValueId* ids, logic_type value) {
         std::copy(ids, ids + arity_, longer.begin());
         for (ValueId x : extra) {
             longer[arity_] = x;
