@@ -22,7 +22,7 @@ mem=8192
 systems=vesk,clingo,swipl
 keep=
 extra=0
-specs=()
+requests=()
 while [ $# -gt 0 ]; do
     case "$1" in
         -r) reps=$2; shift 2 ;;
@@ -33,17 +33,17 @@ while [ $# -gt 0 ]; do
         --extra) extra=1; shift ;;
         -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
         -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
-        *) specs+=("$1"); shift ;;
+        *) requests+=("$1"); shift ;;
     esac
 done
 case "$reps" in ''|*[!0-9]*|0) echo "run.sh: -r needs a positive integer" >&2; exit 2 ;; esac
 case "$limit" in ''|*[!0-9]*|0) echo "run.sh: -t needs a positive integer" >&2; exit 2 ;; esac
 case "$mem" in ''|*[!0-9]*|0) echo "run.sh: -m needs a positive integer" >&2; exit 2 ;; esac
-if [ ${#specs[@]} -eq 0 ]; then
-    specs=(tc-chain:25,50,100 tc-random:25,50,100 samegen:25,50,100 conflict:25,50,100)
-    [ "$extra" = 1 ] && specs=()
+if [ ${#requests[@]} -eq 0 ]; then
+    requests=(tc-chain:25,50,100 tc-random:25,50,100 samegen:25,50,100 conflict:25,50,100)
+    [ "$extra" = 1 ] && requests=()
 fi
-[ "$extra" = 1 ] && specs+=(facts-1m wide4)
+[ "$extra" = 1 ] && requests+=(facts-1m wide4)
 
 vesk=${VESK:-$root/build/vesk}
 command -v python3 >/dev/null || { echo "run.sh: python3 is needed to generate the programs" >&2; exit 1; }
@@ -169,10 +169,10 @@ fmt_row() { printf '%-10s %8s | %9s %7s %11s | %9s %7s %11s | %9s %7s %11s | %9s
 fmt_row workload N "vesk s" MiB answers "clingo s" MiB answers "swipl s" MiB answers "vesk/best"
 fmt_row ---------- -------- --------- ------- ----------- --------- ------- ----------- --------- ------- ----------- ---------
 
-for spec in "${specs[@]}"; do
-    workload=${spec%%:*}
+for request in "${requests[@]}"; do
+    workload=${request%%:*}
     sizes=
-    [ "$spec" != "$workload" ] && sizes=${spec#*:}
+    [ "$request" != "$workload" ] && sizes=${request#*:}
     case "$workload" in
         tc-chain|tc-random|samegen|conflict) gen=$workload; [ -n "$sizes" ] || sizes=25,50,100 ;;
         facts-1m|facts) gen=facts; [ -n "$sizes" ] || sizes=1000000 ;;
