@@ -350,7 +350,7 @@ std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* r
                     literal.constant_at.push_back(ValueIds::instance().intern(argument));
                 }
             }
-            if (!compile_literal(fact, *compiled, bound, literal)) {
+            if (!compile_literal(fact, bound, literal)) {
                 compiled->plain = true;
                 return compiled;
             }
@@ -403,8 +403,26 @@ bool RuleEngine::may_hold_truth_value(const Fact& fact, std::size_t position) {
     return true;
 }
 
-bool RuleEngine::compile_literal(Fact* fact, CompiledRule&, std::vector<bool>& bound,
-                                 Literal& literal) {
+namespace {
+
+// The slot of each name among the literal's variables (NO_SLOT for a name it does not hold).
+std::vector<int> slots_of_names(const Fact& fact, const std::vector<int>& slot_at,
+                                const std::vector<std::string>& names) {
+    std::vector<int> slots;
+    for (const std::string& name : names) {
+        int slot = NO_SLOT;
+        for (std::size_t i = 0; i < slot_at.size(); ++i) {
+            const Value* argument = (*fact.get_params())[i];
+            if (argument->get_type() == VARIABLE && argument->text() == name) slot = slot_at[i];
+        }
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+}  // namespace
+
+bool RuleEngine::compile_literal(Fact* fact, const std::vector<bool>& bound, Literal& literal) {
     if (fact->get_bel_params() != nullptr) return false;
     if (fact->get_params()->size() > MAX_INDEXED_ARITY) return false;
     literal.fact = fact;
@@ -423,39 +441,34 @@ bool RuleEngine::compile_literal(Fact* fact, CompiledRule&, std::vector<bool>& b
     if (other == nullptr) return false;
     const int type = other->get_module_type();
     if (type == MODULE_INTERNAL_T || type == MODULE_EXTERNAL_T) {
-        // Asked once per binding, so every variable must be bound by the literals before it.
-        literal.source = Source::COMPUTED;
-        literal.module = other;
-        for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
-            const int slot = literal.slot_at[i];
-            if (slot != NO_SLOT && !bound[slot]) return false;
-        }
-        literal.names = fact->get_variable_names();
-        for (const Value* argument : *fact->get_params()) {
-            (void)argument;
-        }
-        for (const std::string& name : literal.names) {
-            int slot = NO_SLOT;
-            for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
-                const Value* argument = (*fact->get_params())[i];
-                if (argument->get_type() == VARIABLE && argument->text() == name) {
-                    slot = literal.slot_at[i];
-                }
-            }
-            literal.name_slots.push_back(slot);
-        }
-        literal.slot_at.clear();
-        literal.constant_at.clear();
-        return true;
+        return compile_computed(*fact, other, bound, literal);
     }
-
     literal.source = Source::OTHER;
+    return compile_other(*fact, other, literal);
+}
+
+bool RuleEngine::compile_computed(const Fact& fact, ModuleGeneric* module,
+                                  const std::vector<bool>& bound, Literal& literal) {
+    // Asked once per binding, so every variable must be bound by the literals before it.
+    literal.source = Source::COMPUTED;
+    literal.module = module;
+    for (int slot : literal.slot_at) {
+        if (slot != NO_SLOT && !bound[slot]) return false;
+    }
+    literal.names = fact.get_variable_names();
+    literal.name_slots = slots_of_names(fact, literal.slot_at, literal.names);
+    literal.slot_at.clear();
+    literal.constant_at.clear();
+    return true;
+}
+
+bool RuleEngine::compile_other(const Fact& fact, ModuleGeneric* other, Literal& literal) {
     const bool wants_unknown =
         literal.mapping == Mapping::SET && !literal.set.empty() && literal.set[0] == '1';
     auto* local = dynamic_cast<ModuleLocal*>(other);
     if (local != nullptr && local->get_add_database()->holds_no_rows() &&
         local->get_remove_database()->holds_no_rows()) {
-        const Valuation* table = local->get_wsm_database()->find(fact->get_relation());
+        const Valuation* table = local->get_wsm_database()->find(fact.get_relation());
         if (table == nullptr) return false;
         if (!local->check_constraints_local(true, true)) {
             // A module whose constraints fail answers nothing.
@@ -464,33 +477,23 @@ bool RuleEngine::compile_literal(Fact* fact, CompiledRule&, std::vector<bool>& b
             literal.table = literal.owned.get();
             return true;
         }
+        // Its model is read in place, unless the literal needs the undecided tuples.
         if (!wants_unknown || !table->has_unknown_product()) {
             literal.table = table;
             return true;
         }
     }
     // Any other module is asked once; its answer lists the literal's distinct variables.
-    const Result answer = other->ask_for_result(fact);
-    const std::vector<std::string> names = fact->get_variable_names();
+    const Result answer = other->ask_for_result(literal.fact);
+    const std::vector<std::string> names = fact.get_variable_names();
     literal.owned = std::make_unique<Valuation>();
-    std::vector<int> slots;
-    for (const std::string& name : names) {
-        int slot = NO_SLOT;
-        for (std::size_t i = 0; i < literal.slot_at.size(); ++i) {
-            const Value* argument = (*fact->get_params())[i];
-            if (argument->get_type() == VARIABLE && argument->text() == name) {
-                slot = literal.slot_at[i];
-            }
-        }
-        slots.push_back(slot);
-    }
     literal.owned->set_arity(names.size());
     if (answer.get_variable_names() == names) {
         answer.get_valuation().for_each(
             [&](const ValueId* ids, logic_type value) { literal.owned->add_ids(ids, value); });
     }
-    literal.slot_at = slots;
-    literal.constant_at.assign(slots.size(), 0);
+    literal.slot_at = slots_of_names(fact, literal.slot_at, names);
+    literal.constant_at.assign(literal.slot_at.size(), 0);
     literal.table = literal.owned.get();
     return true;
 }

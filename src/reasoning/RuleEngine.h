@@ -48,7 +48,11 @@ class RuleEngine {
     // Whether the argument at the position of the literal can be a truth value (its parameter
     // domain is of type logic, or the literal's declaration is not known).
     bool may_hold_truth_value(const Fact& fact, std::size_t position);
-    bool compile_literal(Fact* fact, CompiledRule& rule, std::vector<bool>& bound, Literal& out);
+    // Compiles a body literal; false when the rule must be run plainly.
+    bool compile_literal(Fact* fact, const std::vector<bool>& bound, Literal& literal);
+    bool compile_computed(const Fact& fact, ModuleGeneric* module, const std::vector<bool>& bound,
+                          Literal& literal);
+    bool compile_other(const Fact& fact, ModuleGeneric* other, Literal& literal);
     // Points the literals of the module's own relations at the present model tables.
     void attach_tables();
     void attach(CompiledRule& rule);
