@@ -280,110 +280,108 @@ RuleEngine::CompiledRule& RuleEngine::rule_at(std::size_t index) {
     return *rule;
 }
 
+namespace {
+
+// The slot of a variable, numbered in order of first appearance in the rule.
+int slot_for(std::map<std::string, int>& slot_of, const std::string& name) {
+    return slot_of.try_emplace(name, static_cast<int>(slot_of.size())).first->second;
+}
+
+}  // namespace
+
 std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* rule) {
     auto compiled = std::make_unique<CompiledRule>();
     compiled->rule = rule;
-    const Fact* head = rule->get_head();
-    compiled->head_relation = head->get_relation();
-    compiled->head_module = head->get_module();
-    compiled->negated_head = head->get_value() == FALSE;
+    std::map<std::string, int> slot_of;
+    bool fits = compile_head(*compiled, slot_of);
+    for (const std::vector<Fact*>* disjunct : *rule->get_body()) {
+        fits = fits && compile_disjunct(*compiled, *disjunct, slot_of);
+    }
+    compiled->plain = !fits;
+    compiled->slot_count = slot_of.size();
+    return compiled;
+}
+
+bool RuleEngine::compile_head(CompiledRule& compiled, std::map<std::string, int>& slot_of) {
+    const Fact* head = compiled.rule->get_head();
+    compiled.head_relation = head->get_relation();
+    compiled.head_module = head->get_module();
+    compiled.negated_head = head->get_value() == FALSE;
     const Relation* declared = module_.first_relation(head->get_relation());
-    compiled->declared = declared;
+    compiled.declared = declared;
     const std::vector<Value*>& head_args = *head->get_params();
     if (head->get_bel_params() != nullptr || declared == nullptr || head_args.empty() ||
         head_args.size() > MAX_INDEXED_ARITY || declared->get_params()->size() < head_args.size()) {
-        compiled->plain = true;
-        return compiled;
+        return false;
     }
-
-    std::map<std::string, int> slot_of;
-    auto slot_for = [&](const std::string& name) {
-        auto [entry, fresh] = slot_of.try_emplace(name, static_cast<int>(slot_of.size()));
-        return entry->second;
-    };
-    bool head_has_variable = false;
+    bool has_variable = false;
     for (std::size_t i = 0; i < head_args.size(); ++i) {
         const Value* argument = head_args[i];
         const std::string domain = (*declared->get_params())[i]->get_name();
-        compiled->head_domains.push_back(domain);
-        compiled->pooled.push_back(&pooled_[compiled->head_module + "." + domain]);
+        compiled.head_domains.push_back(domain);
+        compiled.pooled.push_back(&pooled_[compiled.head_module + "." + domain]);
         if (argument->get_type() == VARIABLE) {
-            compiled->head_slot.push_back(slot_for(argument->text()));
-            compiled->head_constant.push_back(0);
-            head_has_variable = true;
+            compiled.head_slot.push_back(slot_for(slot_of, argument->text()));
+            compiled.head_constant.push_back(0);
+            has_variable = true;
         } else {
-            compiled->head_slot.push_back(NO_SLOT);
-            compiled->head_constant.push_back(ValueIds::instance().intern(argument));
+            compiled.head_slot.push_back(NO_SLOT);
+            compiled.head_constant.push_back(ValueIds::instance().intern(argument));
         }
     }
-    if (!head_has_variable) {
-        compiled->plain = true;
-        return compiled;
-    }
+    // A head without variables fires once per firing row of a product of the disjuncts, which
+    // only the plain join computes.
+    return has_variable;
+}
 
-    for (const std::vector<Fact*>* disjunct : *rule->get_body()) {
-        std::vector<Literal> literals(disjunct->size());
-        std::vector<bool> bound(slot_of.size(), false);
-        std::vector<bool> truth_typed(slot_of.size(), false);
-        for (std::size_t k = 0; k < disjunct->size(); ++k) {
-            Fact* fact = (*disjunct)[k];
-            // Slots of the literal's variables, bound or not yet.
-            for (const Value* argument : *fact->get_params()) {
-                if (argument->get_type() == VARIABLE) slot_for(argument->text());
-            }
-            bound.resize(slot_of.size(), false);
-            truth_typed.resize(slot_of.size(), false);
-            for (std::size_t i = 0; i < fact->get_params()->size(); ++i) {
-                const Value* argument = (*fact->get_params())[i];
-                if (argument->get_type() == VARIABLE && may_hold_truth_value(*fact, i)) {
-                    truth_typed[slot_of[argument->text()]] = true;
-                }
-            }
-            Literal& literal = literals[k];
-            literal.slot_at.clear();
-            for (const Value* argument : *fact->get_params()) {
-                if (argument->get_type() == VARIABLE) {
-                    literal.slot_at.push_back(slot_of[argument->text()]);
-                    literal.constant_at.push_back(0);
-                } else {
-                    literal.slot_at.push_back(NO_SLOT);
-                    literal.constant_at.push_back(ValueIds::instance().intern(argument));
-                }
-            }
-            if (!compile_literal(fact, bound, literal)) {
-                compiled->plain = true;
-                return compiled;
-            }
-            for (int slot : literal.slot_at) {
-                if (slot != NO_SLOT) bound[slot] = true;
-            }
-            for (int slot : literal.name_slots) bound[slot] = true;
-        }
-        // A computed module asked about a truth value may fail on the unknown one, which binds
-        // nothing; the plain computation asks for every binding the literals before it hold, in
-        // every run, so only it reports such a failure where it happens.
-        for (const Literal& literal : literals) {
-            if (literal.source != Source::COMPUTED) continue;
-            for (int slot : literal.name_slots) {
-                if (slot != NO_SLOT && truth_typed[slot]) {
-                    compiled->plain = true;
-                    return compiled;
-                }
+bool RuleEngine::compile_disjunct(CompiledRule& compiled, const std::vector<Fact*>& disjunct,
+                                  std::map<std::string, int>& slot_of) {
+    std::vector<Literal> literals(disjunct.size());
+    std::vector<bool> bound;
+    std::vector<bool> truth_typed;
+    for (std::size_t k = 0; k < disjunct.size(); ++k) {
+        Fact* fact = disjunct[k];
+        Literal& literal = literals[k];
+        const std::vector<Value*>& args = *fact->get_params();
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i]->get_type() == VARIABLE) {
+                literal.slot_at.push_back(slot_for(slot_of, args[i]->text()));
+                literal.constant_at.push_back(0);
+            } else {
+                literal.slot_at.push_back(NO_SLOT);
+                literal.constant_at.push_back(ValueIds::instance().intern(args[i]));
             }
         }
-        // Every disjunct must bind every head variable, or the plain join fills the missing
-        // ones with the unknown truth constant.
-        for (int slot : compiled->head_slot) {
-            if (slot != NO_SLOT &&
-                (static_cast<std::size_t>(slot) >= bound.size() || !bound[slot])) {
-                compiled->plain = true;
-                return compiled;
-            }
+        bound.resize(slot_of.size(), false);
+        truth_typed.resize(slot_of.size(), false);
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const int slot = literal.slot_at[i];
+            if (slot != NO_SLOT && may_hold_truth_value(*fact, i)) truth_typed[slot] = true;
         }
-        compiled->disjuncts.push_back(std::move(literals));
+        if (!compile_literal(fact, bound, literal)) return false;
+        for (int slot : literal.slot_at) {
+            if (slot != NO_SLOT) bound[slot] = true;
+        }
+        for (int slot : literal.name_slots) bound[slot] = true;
     }
-    compiled->slot_count = slot_of.size();
-    return compiled;
+    // A computed module asked about a truth value may fail on the unknown one, which binds
+    // nothing; the plain computation asks for every binding the literals before it hold, in
+    // every run, so only it reports such a failure where it happens.
+    for (const Literal& literal : literals) {
+        if (literal.source != Source::COMPUTED) continue;
+        for (int slot : literal.name_slots) {
+            if (slot != NO_SLOT && truth_typed[slot]) return false;
+        }
+    }
+    // Every disjunct must bind every head variable, or the plain join fills the missing ones
+    // with the unknown truth constant.
+    for (int slot : compiled.head_slot) {
+        if (slot != NO_SLOT && (static_cast<std::size_t>(slot) >= bound.size() || !bound[slot])) {
+            return false;
+        }
+    }
+    compiled.disjuncts.push_back(std::move(literals));
+    return true;
 }
 
 bool RuleEngine::may_hold_truth_value(const Fact& fact, std::size_t position) {

@@ -4,6 +4,7 @@
 // changed since its previous run can affect, found by joins on indexed relations.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,7 +45,11 @@ class RuleEngine {
     struct Search;
 
     void compile();
+    // A rule that cannot be compiled is marked plain and run by the plain computation.
     std::unique_ptr<CompiledRule> compile_rule(const Rule* rule);
+    bool compile_head(CompiledRule& compiled, std::map<std::string, int>& slot_of);
+    bool compile_disjunct(CompiledRule& compiled, const std::vector<Fact*>& disjunct,
+                          std::map<std::string, int>& slot_of);
     // Whether the argument at the position of the literal can be a truth value (its parameter
     // domain is of type logic, or the literal's declaration is not known).
     bool may_hold_truth_value(const Fact& fact, std::size_t position);
