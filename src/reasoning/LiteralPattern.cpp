@@ -7,7 +7,7 @@ namespace Morvel {
 
 LiteralPattern::LiteralPattern(const Fact& fact) : variable_names_(fact.get_variable_names()) {
     const std::vector<Value*>& params = *fact.get_params();
-    std::vector<bool> seen(variable_names_.size(), false);
+    std::vector<std::size_t> first_at(variable_names_.size(), params.size());
     ValueIds& ids = ValueIds::instance();
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Value* argument = params[i];
@@ -17,8 +17,11 @@ LiteralPattern::LiteralPattern(const Fact& fact) : variable_names_(fact.get_vari
             const int variable = static_cast<int>(at - variable_names_.begin());
             variable_of_.push_back(variable);
             key_.push_back(0);
-            if (seen[variable]) repeats_ = true;
-            seen[variable] = true;
+            if (first_at[variable] < i) {
+                repeats_.emplace_back(i, first_at[variable]);
+            } else {
+                first_at[variable] = i;
+            }
             continue;
         }
         variable_of_.push_back(-1);
@@ -40,15 +43,8 @@ void LiteralPattern::bindings_of(const ValueId* ids, ValueId* bindings) const {
 }
 
 bool LiteralPattern::repeats_agree(const ValueId* ids) const {
-    std::vector<ValueId> first(variable_names_.size(), NO_VALUE_ID);
-    for (std::size_t i = 0; i < variable_of_.size(); ++i) {
-        const int variable = variable_of_[i];
-        if (variable < 0) continue;
-        if (first[variable] == NO_VALUE_ID) {
-            first[variable] = ids[i];
-        } else if (first[variable] != ids[i]) {
-            return false;
-        }
+    for (const auto& [later, first] : repeats_) {
+        if (ids[later] != ids[first]) return false;
     }
     return true;
 }

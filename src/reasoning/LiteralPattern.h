@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/Fact.h"
@@ -41,7 +42,8 @@ class LiteralPattern {
     std::uint32_t mask_ = 0;    // bit i: position i holds a constant (positions below 32)
     bool wide_ = false;         // constants beyond position 31 are checked row by row
     bool unmatchable_ = false;  // a constant no table holds
-    bool repeats_ = false;
+    // Pairs of positions holding the same variable, the later one first.
+    std::vector<std::pair<std::size_t, std::size_t>> repeats_;
 };
 
 template <typename Visit>
@@ -53,7 +55,7 @@ void LiteralPattern::match(const Valuation& table, bool undecided, Visit visit) 
                 if (variable_of_[i] < 0 && ids[i] != key_[i]) return false;
             }
         }
-        return !repeats_ || repeats_agree(ids);
+        return repeats_agree(ids);
     };
     table.lookup(mask_, key_.data(), [&](Valuation::RowIndex row) {
         const ValueId* ids = table.row_ids(row);

@@ -105,11 +105,11 @@ struct RuleEngine::CompiledRule {
     bool fresh[2] = {true, true};
 };
 
-// A depth-first enumeration of the witnesses of one disjunct. The literals are joined in the
-// order of how much of each is bound: at every step the literal with the most bound arguments
-// comes next, so that a search started from one row or one head tuple follows indexes instead of
-// scanning. A computed module's literal is asked as soon as the literals written before it are
-// joined; the set of witnesses does not depend on the order.
+// A depth-first enumeration of the witnesses of one disjunct. At every step the literal whose
+// lookup is expected to visit the fewest rows comes next, so that a search started from one row
+// or one head tuple follows indexes instead of scanning. A computed module's literal is asked as
+// soon as the literals written before it are joined; the set of witnesses does not depend on the
+// order.
 struct RuleEngine::Search {
     RuleEngine& engine;
     std::vector<Literal>& literals;
@@ -264,7 +264,7 @@ RuleEngine::RuleEngine(ModuleLocal& module)
 
 RuleEngine::~RuleEngine() = default;
 
-void RuleEngine::compile() {
+void RuleEngine::reserve_rules() {
     rules_.resize(module_.get_rules()->size());
 }
 
@@ -433,6 +433,11 @@ bool RuleEngine::compile_literal(Fact* fact, const std::vector<bool>& bound, Lit
 
     if (fact->get_module() == module_.get_name()) {
         literal.source = Source::OWN;
+        // A truth-value set can turn a true row false when the row turns inconsistent, so a
+        // witness of true values could vanish without the change leaving a witness to start a
+        // search from: such a rule (only lent to reasoning; programs may not ask their own
+        // module so) runs plainly.
+        if (literal.mapping == Mapping::SET) return false;
         return module_.get_wsm_database()->find(fact->get_relation()) != nullptr;
     }
     ModuleGeneric* other = interpreter_module(fact->get_module());
@@ -759,7 +764,7 @@ bool RuleEngine::repeats_phase_one(const Database& supported,
 
 void RuleEngine::run() {
     module_.initialize_database();
-    compile();
+    reserve_rules();
     for (bool first = true;; first = false) {
         Database& model = *module_.get_wsm_database();
         const std::size_t before = ModuleLocal::database_fingerprint(model);

@@ -44,7 +44,8 @@ class RuleEngine {
     struct CompiledRule;
     struct Search;
 
-    void compile();
+    // Makes room for the module's rules, each compiled at its first run (rule_at).
+    void reserve_rules();
     // A rule that cannot be compiled is marked plain and run by the plain computation.
     std::unique_ptr<CompiledRule> compile_rule(const Rule* rule);
     bool compile_head(CompiledRule& compiled, std::map<std::string, int>& slot_of);

@@ -27,6 +27,8 @@ inline std::size_t finish(std::size_t hash) {
 
 }  // namespace
 
+// A copy starts without a change log (no one has read its changes) and without indexes (they
+// are built again when a lookup needs them).
 Valuation::Valuation(const Valuation& other)
     : arity_(other.arity_),
       arity_set_(other.arity_set_),
@@ -61,14 +63,15 @@ std::size_t Valuation::hash_ids(const ValueId* ids) const {
 
 std::size_t Valuation::hash_at(const ValueId* ids, std::uint32_t mask, std::size_t arity) {
     std::size_t hash = mask;
-    for (std::size_t i = 0; i < arity; ++i) {
+    // A mask names the first 32 columns only; later columns are never part of a key.
+    for (std::size_t i = 0; i < std::min<std::size_t>(arity, 32); ++i) {
         if (mask & (1u << i)) hash = mix(hash, ids[i]);
     }
     return finish(hash);
 }
 
 bool Valuation::same_at(const ValueId* a, const ValueId* b, std::uint32_t mask, std::size_t arity) {
-    for (std::size_t i = 0; i < arity; ++i) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(arity, 32); ++i) {
         if ((mask & (1u << i)) && a[i] != b[i]) return false;
     }
     return true;
@@ -301,12 +304,34 @@ bool Valuation::is_all_unknown() const {
 }
 
 logic_type Valuation::get_first_logic_value() const {
-    logic_type first = UNKNOWN;
-    visit_ordered([&first](const ValueId*, logic_type value) {
-        first = value;
-        return true;
-    });
-    return first;
+    if (product_ != nullptr) {
+        logic_type first = UNKNOWN;
+        visit_ordered([&first](const ValueId*, logic_type value) {
+            first = value;
+            return true;
+        });
+        return first;
+    }
+    // The least row in content order, found in one pass instead of a sort.
+    const ValueIds& table = ValueIds::instance();
+    auto less = [&](const ValueId* a, const ValueId* b) {
+        for (std::size_t i = 0; i < arity_; ++i) {
+            if (a[i] == b[i]) continue;
+            const int order = table.compare(a[i], b[i]);
+            if (order != 0) return order < 0;
+        }
+        return false;
+    };
+    const ValueId* first = nullptr;
+    logic_type value = UNKNOWN;
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        if (values_[row] == DEAD) continue;
+        if (first == nullptr || less(row_ids(row), first)) {
+            first = row_ids(row);
+            value = static_cast<logic_type>(values_[row]);
+        }
+    }
+    return value;
 }
 
 std::size_t Valuation::size() const {

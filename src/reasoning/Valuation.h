@@ -97,8 +97,9 @@ class Valuation {
     /// Overwrites the value of an alive stored row (no knowledge join).
     void set_row_value(RowIndex row, logic_type value) { set_value(row, value); }
     /// Calls visit(row) for every alive stored row whose ids at the positions of the mask (bit i
-    /// for column i) equal key[i]. An index on those positions is built on first use and kept up
-    /// to date afterwards.
+    /// for column i, columns below 32) equal key[i]. An index on those positions is built on
+    /// first use and kept up to date afterwards. The table must not change while a lookup on it
+    /// runs (an insertion may rebuild the index being walked).
     template <typename Visit>
     void lookup(std::uint32_t mask, const ValueId* key, Visit visit) const;
     /// About how many alive rows a lookup on the mask's positions visits: the rows per distinct
@@ -135,7 +136,8 @@ class Valuation {
         if (logging_) log_.push_back(row);
     }
     void set_value(RowIndex row, int value);
-    // Interns the tuple; false when its length is not the table's.
+    // The ids of the tuple's values, interned when asked to, otherwise only found; false when its
+    // length is not the table's or (when only finding) a value was never interned.
     bool ids_of(const Tuple& tuple, std::vector<ValueId>& ids, bool intern) const;
     // Visits rows in content order until visit returns true.
     template <typename Visit>

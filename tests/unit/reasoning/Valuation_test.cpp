@@ -440,5 +440,21 @@ TEST_F(ValuationTest, OperationsOverTheWholeTableIncludeTheUndecidedTuples) {
     EXPECT_EQ(nothing.str(), "");
 }
 
+// Keys name the first 32 columns only: a later column must not take part in hashing or
+// comparing a key, whatever value it holds.
+TEST_F(ValuationTest, LookupOnAWideTableIgnoresColumnsPastTheKey) {
+    Tuple wide(33, &b);
+    wide[0] = &a;
+    table.add_element(wide, TRUE);
+    const ValueId a_id = ValueIds::instance().intern(&a);
+    std::vector<ValueId> key(33, 0);
+    key[0] = a_id;
+    int found = 0;
+    table.lookup(1u, key.data(), [&found](Valuation::RowIndex) { ++found; });
+    EXPECT_EQ(found, 1);
+    table.lookup(1u, key.data(), [&found](Valuation::RowIndex) { ++found; });  // indexed now
+    EXPECT_EQ(found, 2);
+}
+
 }  // namespace
 }  // namespace Morvel
