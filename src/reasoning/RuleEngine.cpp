@@ -669,6 +669,7 @@ bool RuleEngine::fire(CompiledRule& rule, const std::vector<ValueId>& heads, log
         // A new constant extends its domain, and with it the domain's relation.
         if (created) {
             created_constant_ = true;
+            created_since_phase_two_ = true;
             module_.generate_domain_facts();
         }
         if (rule.head_table->add_ids(tuple, value)) gained = true;
@@ -742,6 +743,43 @@ bool RuleEngine::pass_without(const Database& supported) {
     return changed;
 }
 
+std::vector<RuleEngine::HeadMark> RuleEngine::mark_heads() {
+    std::vector<HeadMark> marks;
+    for (const Rule* rule : *module_.get_rules()) {
+        Valuation& table = module_.model_table(rule->get_head()->get_relation());
+        bool known = false;
+        for (const HeadMark& mark : marks) known = known || mark.table == &table;
+        if (!known) marks.push_back({&table, table.row_count(), table.log_size()});
+    }
+    return marks;
+}
+
+bool RuleEngine::only_new_heads_turned(const std::vector<HeadMark>& marks,
+                                       const Database& supported) const {
+    for (const auto& rule : rules_) {
+        if (rule == nullptr || rule->plain) return false;
+    }
+    for (const HeadMark& mark : marks) {
+        const Valuation& table = *mark.table;
+        const Valuation* conflicts = nullptr;
+        for (const auto& rule : rules_) {
+            if (rule->head_table == mark.table) conflicts = supported.find(rule->head_relation);
+        }
+        for (std::size_t at = mark.log_size; at < table.log_size(); ++at) {
+            const Valuation::RowIndex row = table.log_at(at);
+            // A row from before phase three that is alive was held by phase two, unless it came
+            // back as one of the tuples phase two kept out.
+            if (row >= mark.rows || !table.row_alive(row)) continue;
+            const Valuation::RowIndex there =
+                conflicts == nullptr ? Valuation::NO_ROW : conflicts->find_row(table.row_ids(row));
+            if (there == Valuation::NO_ROW || conflicts->row_value(there) != INCONSISTENT) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Phase two starts from the beginning facts again and runs the rules as phase one did, leaving
 // out the tuples phase one found inconsistent and stopping after the first pass in which no
 // rule changes the weight of its head relation. In the first iteration phase one started from
@@ -765,6 +803,7 @@ bool RuleEngine::repeats_phase_one(const Database& supported,
 void RuleEngine::run() {
     module_.initialize_database();
     reserve_rules();
+    bool settled = false;
     for (bool first = true;; first = false) {
         Database& model = *module_.get_wsm_database();
         const std::size_t before = ModuleLocal::database_fingerprint(model);
@@ -779,11 +818,17 @@ void RuleEngine::run() {
             gained = pass(TRUE, &changed);
             weight_changes.push_back(changed);
         }
+        // Phase one found nothing new, so the inconsistent tuples are those this iteration's
+        // phase two started from plus those phase three added; where phase three added only
+        // tuples phase two never held, and no constant is new since, phase two and three would
+        // run as before and end with the model there is.
+        if (!first && settled && weight_changes.size() == 1 && !created_since_phase_two_) break;
 
         const Database supported = model;
         const bool repeated = first && repeats_phase_one(supported, weight_changes);
         if (!repeated) {
             module_.initialize_database();
+            created_since_phase_two_ = false;
             start_phase(TRUE, true);
             for (const Rule* rule : *module_.get_rules()) {
                 const std::string& head = rule->get_head()->get_relation();
@@ -796,6 +841,8 @@ void RuleEngine::run() {
             while (pass_without(supported)) {
             }
         }
+
+        const std::vector<HeadMark> marks = mark_heads();
 
         // Phase three: the conflicts come back and spread through the rules.
         bool spread = false;
@@ -811,6 +858,7 @@ void RuleEngine::run() {
         bool ignored = false;
         while (pass(INCONSISTENT, &ignored)) spread = true;
 
+        settled = !repeated && only_new_heads_turned(marks, supported);
         if (ModuleLocal::database_fingerprint(model) == before) break;
         // The next iteration would find phase one's model unchanged, the same inconsistent
         // tuples and the same constants, so it would repeat this one and stop.

@@ -12,6 +12,7 @@
 
 #include "reasoning/Database.h"
 #include "reasoning/Logic.h"
+#include "reasoning/Valuation.h"
 #include "reasoning/ValueIds.h"
 
 namespace Morvel {
@@ -91,6 +92,16 @@ class RuleEngine {
     // Points the rules at the model's tables; fresh makes the next run for the target read the
     // whole model.
     void start_phase(logic_type target, bool fresh);
+    // Where a head relation's table stood when phase two ended.
+    struct HeadMark {
+        const Valuation* table;
+        Valuation::RowIndex rows;
+        std::size_t log_size;
+    };
+    std::vector<HeadMark> mark_heads();
+    // Whether phase three turned no head tuple that phase two held (it only added tuples, or
+    // brought back those phase two kept out).
+    bool only_new_heads_turned(const std::vector<HeadMark>& marks, const Database& supported) const;
     bool repeats_phase_one(const Database& supported,
                            const std::vector<bool>& weight_changes) const;
 
@@ -101,6 +112,7 @@ class RuleEngine {
     // Constants known to be pooled already, by (relation parameter domain, id).
     std::unordered_map<std::string, std::vector<bool>> pooled_;
     bool created_constant_ = false;  // a head made a new constant since the flag was cleared
+    bool created_since_phase_two_ = false;
 };
 
 }  // namespace Morvel
