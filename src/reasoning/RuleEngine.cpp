@@ -573,7 +573,10 @@ void RuleEngine::collect(CompiledRule& rule, logic_type target, bool fresh,
                 head[i] = rule.head_slot[i] == NO_SLOT ? rule.head_constant[i]
                                                        : search.slots[rule.head_slot[i]];
             }
-            if (!holds_already(rule, head.data(), value)) {
+            // A candidate for inconsistent that holds its value already is dropped here, before
+            // the search for true witnesses it would need; a head for true goes to firing, which
+            // looks it up once anyway.
+            if (target == TRUE || !holds_already(rule, head.data(), value)) {
                 heads.insert(heads.end(), head.begin(), head.end());
             }
             return false;
