@@ -410,38 +410,29 @@ void Valuation::set_unknown_product(std::vector<std::vector<ValueId>> axes) {
     product_ = std::move(product);
 }
 
+Valuation::Ranges Valuation::product_ranges() const {
+    Ranges ranges;
+    for (const std::vector<ValueId>& axis : product_->axes) ranges.push_back(&axis);
+    return ranges;
+}
+
 void Valuation::for_each_undecided(std::uint32_t mask, const ValueId* key,
                                    const std::function<void(const ValueId*)>& visit) const {
     if (product_ == nullptr) return;
-    // Each position ranges over its axis, or only over the key's id when it is fixed.
-    std::vector<std::vector<ValueId>> ranges(arity_);
-    for (std::size_t i = 0; i < arity_; ++i) {
-        if (mask & (1u << i)) {
-            const std::vector<bool>& members = product_->members[i];
-            if (key[i] >= members.size() || !members[key[i]]) return;
-            ranges[i] = {key[i]};
-        } else {
-            ranges[i] = product_->axes[i];
-        }
-        if (ranges[i].empty()) return;
+    // Each position ranges over its axis, or only over the key's id where the mask fixes it.
+    std::vector<std::vector<ValueId>> fixed(arity_);
+    Ranges ranges = product_ranges();
+    for (std::size_t i = 0; i < arity_ && i < 32; ++i) {
+        if ((mask & (1u << i)) == 0) continue;
+        const std::vector<bool>& members = product_->members[i];
+        if (key[i] >= members.size() || !members[key[i]]) return;
+        fixed[i] = {key[i]};
+        ranges[i] = &fixed[i];
     }
-    std::vector<std::size_t> at(arity_, 0);
-    std::vector<ValueId> tuple(arity_);
-    for (std::size_t i = 0; i < arity_; ++i) tuple[i] = ranges[i][0];
-    for (;;) {
-        if (find_row(tuple.data()) == NO_ROW) visit(tuple.data());
-        std::size_t position = arity_;
-        for (;;) {
-            if (position == 0) return;
-            --position;
-            if (++at[position] < ranges[position].size()) {
-                tuple[position] = ranges[position][at[position]];
-                break;
-            }
-            at[position] = 0;
-            tuple[position] = ranges[position][0];
-        }
-    }
+    walk_undecided(ranges, [&visit](const ValueId* ids) {
+        visit(ids);
+        return false;
+    });
 }
 
 void Valuation::materialize() {

@@ -143,6 +143,13 @@ class Valuation {
     template <typename Visit>
     void visit_ordered(Visit visit) const;
     std::vector<RowIndex> ordered_rows() const;
+    // One range of ids per column, each in content order.
+    using Ranges = std::vector<const std::vector<ValueId>*>;
+    Ranges product_ranges() const;
+    // Calls visit(ids) for every tuple of the product of the ranges that is not stored, in
+    // content order, until visit returns true; whether it did.
+    template <typename Visit>
+    bool walk_undecided(const Ranges& ranges, Visit visit) const;
     bool in_product(const ValueId* ids) const;
     Index& index_for(std::uint32_t mask) const;
     static bool same_at(const ValueId* a, const ValueId* b, std::uint32_t mask, std::size_t arity);
@@ -180,32 +187,41 @@ struct Valuation::Product {
 };
 
 template <typename Visit>
+bool Valuation::walk_undecided(const Ranges& ranges, Visit visit) const {
+    for (const std::vector<ValueId>* range : ranges) {
+        if (range->empty()) return false;
+    }
+    const std::size_t width = ranges.size();
+    std::vector<std::size_t> at(width, 0);
+    std::vector<ValueId> tuple(width);
+    for (std::size_t i = 0; i < width; ++i) tuple[i] = (*ranges[i])[0];
+    for (;;) {
+        if (find_row(tuple.data()) == NO_ROW && visit(tuple.data())) return true;
+        // The next tuple: the last position that can advance does, the ones after it restart.
+        std::size_t position = width;
+        for (;;) {
+            if (position == 0) return false;
+            --position;
+            if (++at[position] < ranges[position]->size()) {
+                tuple[position] = (*ranges[position])[at[position]];
+                break;
+            }
+            at[position] = 0;
+            tuple[position] = (*ranges[position])[0];
+        }
+    }
+}
+
+template <typename Visit>
 void Valuation::for_each(Visit visit) const {
     for (RowIndex row = 0; row < row_count(); ++row) {
         if (values_[row] != DEAD) visit(row_ids(row), static_cast<logic_type>(values_[row]));
     }
     if (product_ == nullptr) return;
-    const std::vector<std::vector<ValueId>>& axes = product_->axes;
-    for (const auto& axis : axes) {
-        if (axis.empty()) return;
-    }
-    std::vector<std::size_t> at(arity_, 0);
-    std::vector<ValueId> tuple(arity_);
-    for (std::size_t i = 0; i < arity_; ++i) tuple[i] = axes[i][0];
-    for (;;) {
-        if (find_row(tuple.data()) == NO_ROW) visit(tuple.data(), UNKNOWN);
-        std::size_t position = arity_;
-        for (;;) {
-            if (position == 0) return;
-            --position;
-            if (++at[position] < axes[position].size()) {
-                tuple[position] = axes[position][at[position]];
-                break;
-            }
-            at[position] = 0;
-            tuple[position] = axes[position][0];
-        }
-    }
+    walk_undecided(product_ranges(), [&visit](const ValueId* ids) {
+        visit(ids, UNKNOWN);
+        return false;
+    });
 }
 
 template <typename Visit>
@@ -219,44 +235,23 @@ void Valuation::visit_ordered(Visit visit) const {
         }
         return false;
     };
+    auto visit_row = [&](RowIndex row) {
+        return visit(row_ids(row), static_cast<logic_type>(values_[row]));
+    };
     std::size_t next = 0;
     if (product_ != nullptr) {
-        const std::vector<std::vector<ValueId>>& axes = product_->axes;
-        bool empty_product = false;
-        for (const auto& axis : axes) empty_product = empty_product || axis.empty();
-        if (!empty_product) {
-            std::vector<std::size_t> at(arity_, 0);
-            std::vector<ValueId> tuple(arity_);
-            for (std::size_t i = 0; i < arity_; ++i) tuple[i] = axes[i][0];
-            for (;;) {
-                // Stored rows before the product's next tuple come first.
-                while (next < rows.size() && less(row_ids(rows[next]), tuple.data())) {
-                    if (visit(row_ids(rows[next]), static_cast<logic_type>(values_[rows[next]])))
-                        return;
-                    ++next;
-                }
-                if (find_row(tuple.data()) == NO_ROW && visit(tuple.data(), UNKNOWN)) return;
-                std::size_t position = arity_;
-                bool done = false;
-                for (;;) {
-                    if (position == 0) {
-                        done = true;
-                        break;
-                    }
-                    --position;
-                    if (++at[position] < axes[position].size()) {
-                        tuple[position] = axes[position][at[position]];
-                        break;
-                    }
-                    at[position] = 0;
-                    tuple[position] = axes[position][0];
-                }
-                if (done) break;
+        // The product's tuples come in content order too: the two runs are merged.
+        bool stopped = false;
+        walk_undecided(product_ranges(), [&](const ValueId* tuple) {
+            for (; next < rows.size() && less(row_ids(rows[next]), tuple); ++next) {
+                if (visit_row(rows[next])) return stopped = true;
             }
-        }
+            return stopped = visit(tuple, UNKNOWN);
+        });
+        if (stopped) return;
     }
     for (; next < rows.size(); ++next) {
-        if (visit(row_ids(rows[next]), static_cast<logic_type>(values_[rows[next]]))) return;
+        if (visit_row(rows[next])) return;
     }
 }
 
