@@ -1,4 +1,4 @@
-// Completion of module names when a program has been parsed.
+// Completion of module names and parameter types when a program has been parsed.
 #include "frontend/Program.h"
 
 #include "model/Constraints.h"
@@ -7,6 +7,7 @@
 #include "model/Fact.h"
 #include "model/Relation.h"
 #include "model/Rule.h"
+#include "modules/ModuleGroup.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/ModuleLocal.h"
 
@@ -25,7 +26,10 @@ void complete_constraints(ModuleGeneric* module) {
     }
 }
 
-void complete_local_module(ModuleLocal* module) {
+// Parameters that name a domain take the type of the module's domain of that name (INVALID when
+// it declares none, which the checker reports); the relations learn their home module.
+template <typename Module>
+void complete_relations(Module* module) {
     const std::string name = module->get_name();
     for (Relation* relation : *module->get_relations()) {
         for (Domain* domain : *relation->get_params()) {
@@ -34,6 +38,11 @@ void complete_local_module(ModuleLocal* module) {
         }
         relation->set_module(name);
     }
+}
+
+void complete_local_module(ModuleLocal* module) {
+    const std::string name = module->get_name();
+    complete_relations(module);
     for (Rule* rule : *module->get_rules()) {
         rule->get_head()->set_module(name);
         for (auto* disjunct : *rule->get_body()) {
@@ -52,6 +61,8 @@ Program::Program(std::vector<ModuleGeneric*>* modules) : modules_(modules) {
         complete_constraints(module);
         if (module->get_module_type() == MODULE_LOCAL_T) {
             complete_local_module(static_cast<ModuleLocal*>(module));
+        } else if (module->get_module_type() == MODULE_GROUP_T) {
+            complete_relations(static_cast<ModuleGroup*>(module));
         }
     }
 }

@@ -36,6 +36,12 @@ class BooleanExpression {
     }
     const std::vector<bool_elem>& get_elements() const { return elements_; }
 
+    /// The condition's value for one tuple, given how many members answered inconsistent, true,
+    /// false and unknown (or nothing). Arithmetic wraps around modulo 2^32, a quotient by zero is
+    /// 0 and the smallest integer divided by -1 is itself, so no count can make it undefined.
+    std::int32_t calculate(std::int32_t inconsistent, std::int32_t true_count,
+                           std::int32_t false_count, std::int32_t unknown) const;
+
   private:
     std::vector<bool_elem> elements_;
 };

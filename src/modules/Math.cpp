@@ -61,10 +61,15 @@ void Math::add_relation(const std::string& name, const std::string& signature) {
             if (word == keyword) params->push_back(new Domain(type));
         }
     }
+    arities_.try_emplace(name, params->size());
     relations_.push_back(new Relation(name, params, name_));
 }
 
 Result Math::ask_for_result(Fact* fact) {
+    // Only literals of math's own relations are answered. A belief asks every world, math
+    // included, about relations of other modules; their names must not pick a test here.
+    const auto arity = arities_.find(fact->get_relation());
+    if (arity == arities_.end() || arity->second != fact->get_params()->size()) return Result();
     Result result;
     result.add_element({}, runPlugin(fact->get_relation(), *fact->get_params()));
     return result;

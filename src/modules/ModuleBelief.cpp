@@ -1,4 +1,5 @@
-// ModuleBelief: construction, ownership and the printed form.
+// ModuleBelief: construction, ownership, the printed form, resolving the worlds and merging their
+// answers.
 #include "modules/ModuleBelief.h"
 
 #include <unordered_map>
@@ -9,6 +10,8 @@
 #include "model/Domain.h"
 #include "model/Expression.h"
 #include "model/Relation.h"
+#include "reasoning/Evaluation.h"
+#include "reasoning/ModuleSum.h"
 #include "reasoning/Result.h"
 
 namespace Morvel {
@@ -38,8 +41,51 @@ std::string ModuleBelief::print() {
     return text + "\n";
 }
 
-Result ModuleBelief::ask_for_result(Fact*) {
-    return Result();
+template <typename Ask>
+Result ModuleBelief::merge_worlds(Ask ask) {
+    Result merged;
+    if (modules_ == nullptr || !check_constraints_local(true, true)) return merged;
+    for (ModuleGeneric* world : member_modules_) {
+        Result answer;
+        try {
+            answer = ask(world);
+        } catch (Exception* raised) {
+            delete raised;
+            continue;
+        }
+        merged.sum_Results_OP(answer, OR_RESULT_OP);
+    }
+    return merged;
+}
+
+Result ModuleBelief::ask_for_result(Fact* fact) {
+    return merge_worlds([fact](ModuleGeneric* world) { return world->ask_for_result(fact); });
+}
+
+Result ModuleBelief::evaluate_expression(Expression* expression) {
+    return merge_worlds(
+        [expression](ModuleGeneric* world) { return world->evaluate_expression(expression); });
+}
+
+Result ModuleBelief::evaluate_expression_bf(Expression* expression) {
+    if (modules_ == nullptr || !check_constraints_local(true, true)) return Result();
+    ModuleSum sum;
+    sum.set_disable_constraints(true);
+    for (ModuleGeneric* world : member_modules_) sum.add_module(world);
+    return sum.ModuleGeneric::evaluate_expression(expression);
+}
+
+bool ModuleBelief::check_constraints_local(bool hard, bool soft) {
+    std::vector<Expression*> constraints;
+    const std::vector<Expression*>* hard_list = constraints_->get_hard_constraints();
+    const std::vector<Expression*>* soft_list = constraints_->get_soft_constraints();
+    if (hard && hard_list != nullptr) {
+        constraints.insert(constraints.end(), hard_list->begin(), hard_list->end());
+    }
+    if (soft && soft_list != nullptr) {
+        constraints.insert(constraints.end(), soft_list->begin(), soft_list->end());
+    }
+    return check_constraints(&constraints, constraints_busy_, &domains_, &member_modules_, this);
 }
 
 void ModuleBelief::set_modules(std::vector<ModuleGeneric*>* modules) {

@@ -54,6 +54,9 @@ class ModuleGeneric {
     virtual bool contains_domain(const Domain* domain);
     virtual bool contains_relation(const Relation* relation);
     virtual void set_disable_constraints(bool flag);
+    /// Whether the module's constraint check is disabled (set_disable_constraints), so that a
+    /// caller that disables it for a while can put back what it found.
+    virtual bool constraints_disabled() const { return false; }
     virtual bool check_constraints_local(bool hard, bool soft);
     virtual Database* get_wsm_database();
     virtual Database* get_add_database();

@@ -51,6 +51,7 @@ class ModuleLocal : public ModuleGeneric {
     Constraints* get_constraints() override { return constraints_; }
     std::vector<Domain*>* get_domains() override { return domains_; }
     void set_disable_constraints(bool flag) override { constraints_busy_ = flag; }
+    bool constraints_disabled() const override { return constraints_busy_; }
     /// Checks the hard constraints (when hard) followed by the soft ones (when soft) against the
     /// module's present state; a check started while one of this module runs passes at once.
     bool check_constraints_local(bool hard, bool soft) override;
@@ -98,7 +99,6 @@ class ModuleLocal : public ModuleGeneric {
     Valuation& model_table(const std::string& relation);
     // The first relation of the module with that name, or null.
     const Relation* first_relation(const std::string& name) const;
-    bool constraints_busy() const { return constraints_busy_; }
 
   protected:
     // One pass over all rules in order, firing the rows of the target value; whether any rule

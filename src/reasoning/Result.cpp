@@ -1,6 +1,7 @@
 // Results: combining answers by truth value, joining them on shared variables, projecting them.
 #include "reasoning/Result.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
@@ -97,6 +98,8 @@ void Result::sum_Results_OP(const Result& other, operation_type op) {
         if (!right_paired[j]) unpaired_right.push_back(j);
     }
 
+    const bool all_left_paired =
+        std::find(partner.begin(), partner.end(), NO_POSITION) == partner.end();
     const std::size_t left_arity = left_names.size();
     const std::size_t width = left_arity + unpaired_right.size();
     const ValueId plug = ValueIds::instance().intern(dummy_plug());
@@ -153,6 +156,11 @@ void Result::sum_Results_OP(const Result& other, operation_type op) {
             joined.add_ids(tuple.data(), value);
             continue;
         }
+        // With every right variable paired, each right row gives this same tuple once more.
+        if (unpaired_right.empty()) {
+            joined.add_ids(tuple.data(), value);
+            continue;
+        }
         for (Valuation::RowIndex r = 0; r < right.row_count(); ++r) {
             if (!right.row_alive(r)) continue;
             extend(right.row_ids(r));
@@ -174,7 +182,8 @@ void Result::sum_Results_OP(const Result& other, operation_type op) {
                 }
             }
         };
-        if (!left_has_rows) {
+        // With every left variable paired, each left row gives this same tuple once more.
+        if (!left_has_rows || all_left_paired) {
             left_part(nullptr);
             joined.add_ids(tuple.data(), value);
             continue;

@@ -243,7 +243,7 @@ bool RuleEngine::applies(ModuleLocal& module) {
     if (!module.get_add_database()->holds_no_rows()) return false;
     if (!module.get_remove_database()->holds_no_rows()) return false;
     const Constraints* constraints = module.get_constraints();
-    if (constraints != nullptr && !module.constraints_busy()) {
+    if (constraints != nullptr && !module.constraints_disabled()) {
         const auto* hard = constraints->get_hard_constraints();
         const auto* soft = constraints->get_soft_constraints();
         if ((hard != nullptr && !hard->empty()) || (soft != nullptr && !soft->empty()))

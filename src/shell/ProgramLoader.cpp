@@ -15,6 +15,7 @@
 #include "model/Rule.h"
 #include "model/Value.h"
 #include "model/VariableSpace.h"
+#include "modules/ModuleBelief.h"
 #include "planning/ModuleProblem.h"
 #include "reasoning/ModuleLocal.h"
 #include "shell/Application.h"
@@ -28,6 +29,18 @@ void release_program_shell(Program* program) {
     delete program->get_modules();
     delete program->get_order();
     delete program;
+}
+
+// The declarations a literal addressed to another module is registered against. A belief keeps
+// no relation list: it answers with the declaration its worlds agree on.
+std::vector<Relation*> relations_answering(ModuleGeneric* module, const Fact* literal) {
+    if (module->get_module_type() == MODULE_BELIEF_T) {
+        Relation* agreed =
+            static_cast<ModuleBelief*>(module)->find_relation(literal->get_relation());
+        return agreed != nullptr ? std::vector<Relation*>{agreed} : std::vector<Relation*>{};
+    }
+    const std::vector<Relation*>* relations = module->get_relations();
+    return relations != nullptr ? *relations : std::vector<Relation*>{};
 }
 
 }  // namespace
@@ -75,9 +88,8 @@ void Application::add_to_variable_space(Program* program, VariableSpace* space) 
                         throw new Exception("Module " + literal->get_module() +
                                             " could not be found!\n");
                     }
-                    std::vector<Relation*> none;
-                    std::vector<Relation*>* relations = other->get_relations();
-                    add_to_variable_space(literal, space, relations != nullptr ? relations : &none);
+                    std::vector<Relation*> relations = relations_answering(other, literal);
+                    add_to_variable_space(literal, space, &relations);
                 }
             }
         }
