@@ -13,14 +13,15 @@ Every peer program prints one answer per atom (clingo) or per line (SWI-Prolog),
 runner can count answers. Random workloads use a seed derived from the workload and N, so a
 given workload and size always yields the same program.
 
-Workloads: tc-chain, tc-random, samegen, conflict, facts, wide4 (see bench/README.md).
+Workloads: tc-chain, tc-random, samegen, conflict, facts, wide4, group3, belief2 (see
+bench/README.md). group3 and belief2 write no peer programs.
 """
 
 import os
 import random
 import sys
 
-WORKLOADS = ("tc-chain", "tc-random", "samegen", "conflict", "facts", "wide4")
+WORKLOADS = ("tc-chain", "tc-random", "samegen", "conflict", "facts", "wide4", "group3", "belief2")
 
 
 class Out:
@@ -232,6 +233,47 @@ def gen_wide4(out, n, rng):
     out.lp.append("#show answer/0.")
     out.pl.extend(f.replace(" ", "") + "." for f in facts)
     pl_main(out, [], q.replace(" ", ""), "true")
+
+
+def member_modules(out, count, n, rng):
+    # count modules w1..w<count>, each saying of every constant c_i of its domain of n that
+    # p(c_i) holds (60 %), does not hold (20 %) or nothing (20 %); all know every constant.
+    names = []
+    for k in range(1, count + 1):
+        name = "w%d" % k
+        names.append(name)
+        out.vsk += ["module %s:" % name, "  domains:", "    literal item.", "  relations:",
+                    "    p(item).", "    known(item).", "  facts:"]
+        for i in range(n):
+            out.vsk.append("    known(c%d)." % i)
+            roll = rng.random()
+            if roll < 0.6:
+                out.vsk.append("    p(c%d)." % i)
+            elif roll < 0.8:
+                out.vsk.append("    -p(c%d)." % i)
+        out.vsk.append("end.")
+    return names
+
+
+def gen_group3(out, n, rng):
+    # A group of three members voting by majority over every constant.
+    names = member_modules(out, 3, n, rng)
+    out.vsk += ["group g:", "  domains:", "    literal item.", "  relations:", "    p(item).",
+                "  true_when: #true >= 2", "  false_when: #false >= 2 | #unknown >= 2",
+                "  members:"]
+    out.vsk += ["    %s." % name for name in names]
+    out.vsk.append("end.")
+    out.query = "g.p(X)."
+
+
+def gen_belief2(out, n, rng):
+    # A belief over two worlds, with a hard constraint that every constant is known.
+    names = member_modules(out, 2, n, rng)
+    out.vsk += ["beliefs b:", "  constraints:", "    rigid:",
+                "      forall X:item (known(X)).", "  worlds:"]
+    out.vsk += ["    %s." % name for name in names]
+    out.vsk.append("end.")
+    out.query = "b.p(X)."
 
 
 def main(argv):
