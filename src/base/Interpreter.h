@@ -1,5 +1,6 @@
 // What the lower layers may ask of the running interpreter: its module list, one loaded module by
-// name and its variable space. The shell defines these; the layers below include only this header.
+// name, its actions and its variable space. The shell defines these; the layers below include only
+// this header.
 #pragma once
 
 #include <string>
@@ -14,6 +15,8 @@ class VariableSpace;
 std::vector<ModuleGeneric*>* interpreter_modules();
 /// The first loaded module with that name, or null (also when no interpreter runs).
 ModuleGeneric* interpreter_module(const std::string& name);
+/// The loaded action modules, in load order; null without an interpreter.
+std::vector<ModuleGeneric*>* interpreter_actions();
 /// The interpreter's pools of constants, or null when no interpreter runs.
 VariableSpace* interpreter_variable_space();
 

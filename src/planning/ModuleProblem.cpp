@@ -1,4 +1,4 @@
-// ModuleProblem: ownership and the printed form.
+// ModuleProblem: construction with its heuristics, ownership, linking and the printed form.
 #include "planning/ModuleProblem.h"
 
 #include "base/Exception.h"
@@ -16,7 +16,18 @@ ModuleProblem::ModuleProblem(std::string name, std::vector<std::string>* beliefs
       goal_(goal),
       max_depth_(max_depth),
       name_(std::move(name)),
-      heuristics_(heuristics) {}
+      heuristics_(heuristics) {
+    for (const std::string& heuristic : *heuristics_) {
+        if (heuristic == "random") random_ = true;
+        if (heuristic == "composite_first") composite_first_ = true;
+        if (heuristic == "goal_probing") goal_probing_ = true;
+        if (heuristic == "increase_rating_only") increase_rating_only_ = true;
+        if (heuristic == "strict_increase_rating_only") strict_increase_rating_only_ = true;
+        if (heuristic == "disallow_failed_preconditions") disallow_failed_preconditions_ = true;
+        // Both increase heuristics compare ratings that only goal probing gives.
+        if (increase_rating_only_ || strict_increase_rating_only_) goal_probing_ = true;
+    }
+}
 
 ModuleProblem::~ModuleProblem() {
     // While a failed parse is freed, the registry owns every part.
@@ -55,6 +66,13 @@ void ModuleProblem::add_belief_module(ModuleGeneric* module) {
                             "' to a planning problem. This is currently not allowed.\n");
     }
     belief_modules_.push_back(module);
+}
+
+void ModuleProblem::add_action_module(ModuleGeneric* module) {
+    for (const ModuleGeneric* linked : action_modules_) {
+        if (linked == module) return;
+    }
+    action_modules_.push_back(module);
 }
 
 void ModuleProblem::replace_actions(std::vector<std::string>* actions) {

@@ -1,16 +1,26 @@
-// ModuleProblem: a planning task over beliefs, with actions, a goal, a depth and heuristics.
+// ModuleProblem: a planning task over beliefs, with actions, a goal, a depth and heuristics, and
+// the depth-first search that executes it.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "model/Fact.h"
+#include "planning/ActionEntry.h"
+#include "planning/StackElem.h"
 #include "reasoning/ModuleGeneric.h"
 
 namespace Morvel {
 
+class ModuleAction;
+
 class ModuleProblem : public ModuleGeneric {
   public:
-    /// Takes ownership of the three name lists and of the goal.
+    /// Takes ownership of the three name lists and of the goal; reads the heuristics.
     ModuleProblem(std::string name, std::vector<std::string>* beliefs,
                   std::vector<std::string>* actions, Expression* goal, int max_depth,
                   std::vector<std::string>* heuristics);
@@ -19,7 +29,9 @@ class ModuleProblem : public ModuleGeneric {
     std::string get_name() const override { return name_; }
     std::string print() override;
     int get_module_type() const override { return MODULE_PROBLEM_T; }
-    void reason() override {}
+    /// Runs the search and prints the plan found, or that there is none, with the time taken.
+    /// Every world is left as it was before, also when the search ends with an error.
+    void reason() override;
     Result ask_for_result(Fact* fact) override;
 
     std::vector<std::string>* get_beliefs() const { return beliefs_; }
@@ -33,19 +45,115 @@ class ModuleProblem : public ModuleGeneric {
     void replace_actions(std::vector<std::string>* actions);
     /// Whether the problem names the action among its actions.
     bool contains_action(const std::string& name) const;
-    /// Links a loaded action the problem names (borrowed).
-    void add_action_module(ModuleGeneric* module) { action_modules_.push_back(module); }
+    /// Links a loaded action the problem names (borrowed); an action linked before is not
+    /// linked again.
+    void add_action_module(ModuleGeneric* module);
     std::vector<ModuleGeneric*>* get_action_modules() { return &action_modules_; }
 
+    /// One level of the search: true when a plan was found from here. A negative rating searches;
+    /// zero or more only rates the current state by the goal, into rating.
+    bool find_and_apply_action(int step, std::vector<std::string>& plan, int& rating);
+    /// Executes the element on top of the composite stack and everything after it (the rest of
+    /// the composite action, then the rest of the plan).
+    bool traverse_composite_expr(ModuleAction* action, ModuleGeneric* world, ModuleGeneric* belief,
+                                 int step, int level, std::vector<std::string>& plan, int& rating,
+                                 int rating_in, const std::string& key_prefix);
+
+    /// Takes one element out of the list into taken: the first, or a random one under the random
+    /// heuristic. False when the list is empty.
+    template <typename T>
+    bool select(std::vector<T>& list, T& taken) {
+        if (list.empty()) return false;
+        const std::size_t index = random_ ? generator_() % list.size() : 0;
+        taken = list[index];
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        return true;
+    }
+    /// Takes the next action: a composite one first under the composite_first heuristic.
+    bool select_action(std::vector<ModuleAction*>& others, std::vector<ModuleAction*>& composites,
+                       ModuleAction*& taken) {
+        if (composite_first_ && !composites.empty()) return select(composites, taken);
+        return select(others, taken);
+    }
+
   private:
+    // How many parallel branches are open (their environments are on the stacks).
+    int open_branches() const { return static_cast<int>(add_database_stack_.size()); }
+    // The search's working state between two executions: empty stacks and ratings.
+    void reset_search_state();
+    // Candidates of every action applicable in every world of every belief at this step.
+    std::multiset<ActionEntry, action_entry_compare> collect_candidates(
+        int step, std::vector<std::string>& plan);
+    void collect_in_world(int step, std::vector<std::string>& plan, ModuleGeneric* belief,
+                          ModuleGeneric* world,
+                          std::multiset<ActionEntry, action_entry_compare>& candidates);
+    // The candidate's rating by trying it and rating the state one step later.
+    int probe(int step, std::vector<std::string>& plan, const ActionEntry& entry,
+              const Bindings& bindings);
+    // Applies the candidate and searches on from there.
+    bool try_candidate(int step, std::vector<std::string>& plan, int& rating,
+                       const ActionEntry& entry);
+    // The rest of a composite action, or the next plan step when it is done.
+    bool continue_after(ModuleAction* action, ModuleGeneric* world, ModuleGeneric* belief, int step,
+                        int level, std::vector<std::string>& plan, int& rating, int rating_in,
+                        const std::string& key_prefix);
+    // Expands a composite expression onto the composite stack.
+    void extract_composite_to_stack(const Expression* expression,
+                                    const std::shared_ptr<Bindings>& bindings, ModuleGeneric* world,
+                                    ModuleAction* action, int level, const std::string& name,
+                                    bool trace);
+    // Executes an action call of a composite body: every loaded action of the called name, each
+    // under each of its precondition's true tuples, best recorded rating first.
+    bool traverse_term(const std::shared_ptr<StackElem>& element, ModuleAction* action,
+                       ModuleGeneric* world, ModuleGeneric* belief, int step, int level,
+                       std::vector<std::string>& plan, int& rating, const std::string& key_prefix,
+                       std::size_t stack_size);
+    enum class CallOutcome { SUCCEEDED, FAILED };
+    // Tries one action of the called name; max_rating collects the best rating seen.
+    CallOutcome call_action(const std::shared_ptr<StackElem>& element, ModuleAction* callee,
+                            ModuleAction* action, ModuleGeneric* world, ModuleGeneric* belief,
+                            int step, int level, std::vector<std::string>& plan, int& rating,
+                            const std::string& key_prefix, std::size_t stack_size, int& max_rating);
+    // Goes on past a call in a parallel branch whose action has no satisfied precondition.
+    CallOutcome let_through(const std::shared_ptr<StackElem>& element, ModuleAction* callee,
+                            ModuleAction* action, ModuleGeneric* world, ModuleGeneric* belief,
+                            int step, int level, std::vector<std::string>& plan, int& rating,
+                            const std::string& key_prefix, std::size_t stack_size, int& max_rating);
+    // Whether a variable bound in both is bound to different values.
+    static bool conflicts_with(const Bindings& bindings, const Bindings& upper);
+    // Puts a popped element back and undoes what executing it did to the environment stacks.
+    void put_back(const std::shared_ptr<StackElem>& element, int step);
+    // Removes the elements above the size from the composite stack.
+    void trim_stack(std::size_t size, int step);
+    // Keeps the larger of the stored rating and this one for the choice.
+    void record_rating(int step, const std::string& key, int rating);
+    int stored_rating(int step, const std::string& key) const;
+    // The marked copy of a term of a composite body (one per term, kept for the problem's life).
+    const Expression* simple_term(const Expression* term);
+
     std::vector<std::string>* beliefs_;           // owned
     std::vector<ModuleGeneric*> belief_modules_;  // borrowed modules
-    std::vector<ModuleGeneric*> action_modules_;  // borrowed modules
     std::vector<std::string>* actions_;           // owned
+    std::vector<ModuleGeneric*> action_modules_;  // borrowed modules
     Expression* goal_;                            // owned
     int max_depth_;
     std::string name_;
     std::vector<std::string>* heuristics_;  // owned
+
+    bool goal_probing_ = false;
+    bool increase_rating_only_ = false;
+    bool strict_increase_rating_only_ = false;
+    bool composite_first_ = false;
+    bool random_ = false;
+    bool disallow_failed_preconditions_ = false;
+
+    std::vector<std::shared_ptr<StackElem>> composite_stack_;
+    std::vector<std::shared_ptr<Database>> remove_database_stack_;
+    std::vector<std::shared_ptr<Database>> add_database_stack_;
+    std::vector<int> selected_rating_;
+    std::map<int, std::map<std::string, int>> composite_ratings_;
+    std::map<const Expression*, std::unique_ptr<Expression>> simple_terms_;
+    std::minstd_rand generator_;
 };
 
 }  // namespace Morvel

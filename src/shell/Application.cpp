@@ -38,6 +38,11 @@ ModuleGeneric* interpreter_module(const std::string& name) {
     return modules != nullptr ? find_named(*modules, name) : nullptr;
 }
 
+std::vector<ModuleGeneric*>* interpreter_actions() {
+    Application* app = Application::app_instance;
+    return app != nullptr ? app->public_get_actions() : nullptr;
+}
+
 VariableSpace* interpreter_variable_space() {
     Application* app = Application::app_instance;
     return app != nullptr ? app->public_get_vs() : nullptr;
