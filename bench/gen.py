@@ -13,15 +13,16 @@ Every peer program prints one answer per atom (clingo) or per line (SWI-Prolog),
 runner can count answers. Random workloads use a seed derived from the workload and N, so a
 given workload and size always yields the same program.
 
-Workloads: tc-chain, tc-random, samegen, conflict, facts, wide4, group3, belief2 (see
-bench/README.md). group3 and belief2 write no peer programs.
+Workloads: tc-chain, tc-random, samegen, conflict, facts, wide4, group3, belief2, plan (see
+bench/README.md). group3, belief2 and plan write no peer programs.
 """
 
 import os
 import random
 import sys
 
-WORKLOADS = ("tc-chain", "tc-random", "samegen", "conflict", "facts", "wide4", "group3", "belief2")
+WORKLOADS = ("tc-chain", "tc-random", "samegen", "conflict", "facts", "wide4", "group3", "belief2",
+             "plan")
 
 
 class Out:
@@ -274,6 +275,27 @@ def gen_belief2(out, n, rng):
     out.vsk += ["    %s." % name for name in names]
     out.vsk.append("end.")
     out.query = "b.p(X)."
+
+
+def gen_plan(out, n, rng):
+    # A line of n places with roads both ways and the rule-derived closure of what is connected
+    # (about n*n tuples); a truck drives from p0 to p8, so the plan has 8 steps and the search
+    # explores every detour that fits in them.
+    out.vsk += ["module city:", "  domains:", "    literal place.", "  relations:",
+                "    road(place, place).", "    connected(place, place).", "    at(place).",
+                "  rules:",
+                "    connected(X, Y) :- road(X, Y) | road(X, Z), connected(Z, Y).",
+                "  facts:", "    at(p0)."]
+    for i in range(n - 1):
+        out.vsk += ["    road(p%d, p%d)." % (i, i + 1), "    road(p%d, p%d)." % (i + 1, i)]
+    out.vsk.append("end.")
+    out.vsk += ["beliefs world:", "  worlds:", "    city.", "end."]
+    out.vsk += ["action drive(From, To):", "  preconditions:",
+                "    at(From) & road(From, To) & connected(To, p8).", "  add:", "    at(To).",
+                "  remove:", "    at(From).", "end."]
+    out.vsk += ["problem trip:", "  beliefs: world.", "  actions: drive.", "  goal: at(p8)",
+                "  max_depth: 8", "  heuristics: none.", "end."]
+    out.query = "execute trip."
 
 
 def main(argv):

@@ -8,9 +8,10 @@
 #   -s LIST     systems to run, comma-separated among vesk,clingo,swipl (default all three)
 #   -m MIB      per-run memory limit in MiB, as a limit on address space (default 8192)
 #   -k DIR      keep the generated programs and outputs in DIR (default: a temporary folder)
-#   --extra     run facts-1m, wide4, group3 and belief2 too (alone when no workload is named)
+#   --extra     run facts-1m, wide4, group3, belief2 and plan too (alone when no workload is named)
 # Workloads: tc-chain tc-random samegen conflict, and facts-1m wide4 (import tests; their N is
-# the number of facts and the domain size), group3 belief2 (composite modules; N constants). Without workloads: the four main ones at 25,50,100.
+# the number of facts and the domain size), group3 belief2 (composite modules; N constants), plan
+# (the planner; N places). Without workloads: the four main ones at 25,50,100.
 # VESK=path overrides the interpreter binary (default build/vesk). Installs nothing.
 set -u
 cd "$(dirname "$0")/.."
@@ -43,7 +44,7 @@ if [ ${#requests[@]} -eq 0 ]; then
     requests=(tc-chain:25,50,100 tc-random:25,50,100 samegen:25,50,100 conflict:25,50,100)
     [ "$extra" = 1 ] && requests=()
 fi
-[ "$extra" = 1 ] && requests+=(facts-1m wide4 group3 belief2)
+[ "$extra" = 1 ] && requests+=(facts-1m wide4 group3 belief2 plan)
 
 vesk=${VESK:-$root/build/vesk}
 command -v python3 >/dev/null || { echo "run.sh: python3 is needed to generate the programs" >&2; exit 1; }
@@ -178,11 +179,12 @@ for request in "${requests[@]}"; do
         facts-1m|facts) gen=facts; [ -n "$sizes" ] || sizes=1000000 ;;
         wide4) gen=wide4; [ -n "$sizes" ] || sizes=100 ;;
         group3|belief2) gen=$workload; [ -n "$sizes" ] || sizes=1000,10000 ;;
-        *) echo "run.sh: unknown workload $workload (tc-chain tc-random samegen conflict facts-1m wide4 group3 belief2)" >&2; exit 2 ;;
+        plan) gen=plan; [ -n "$sizes" ] || sizes=20,60 ;;
+        *) echo "run.sh: unknown workload $workload (tc-chain tc-random samegen conflict facts-1m wide4 group3 belief2 plan)" >&2; exit 2 ;;
     esac
     # The domain-only and composite-module tests have no comparable peer program.
     peers_here=1
-    case "$gen" in wide4|group3|belief2) peers_here=0 ;; esac
+    case "$gen" in wide4|group3|belief2|plan) peers_here=0 ;; esac
     declare -A stopped=()
     for n in ${sizes//,/ }; do
         case "$n" in ''|*[!0-9]*) echo "run.sh: bad size '$n' for $workload" >&2; exit 2 ;; esac
