@@ -367,7 +367,17 @@ bool ModuleProblem::traverse_composite_expr(ModuleAction* action, ModuleGeneric*
         std::cout << probing_at(step) << "Setting rating " << rating
                   << " as output (flow elem - pass through)!\n";
     }
-    if (merged_into != nullptr) *merged_into = std::move(backup);
+    // The enclosing environment (or the world) gets back what it held before the merge. By now
+    // the slot on top of the stack may hold another database than the merge wrote into (a
+    // reset element of the enclosing composition was executed and put back), so the slot is
+    // replaced rather than the database written through.
+    if (merged_into != nullptr) {
+        if (add_database_stack_.empty()) {
+            *world->get_add_database() = std::move(backup);
+        } else {
+            add_database_stack_.back() = std::make_shared<Database>(std::move(backup));
+        }
+    }
     if (success) return true;
     put_back(element, step);
     return false;
