@@ -50,19 +50,7 @@ Math::Math(VariableSpace* variable_space) : ModuleInternal(variable_space) {
 }
 
 void Math::add_relation(const std::string& name, const std::string& signature) {
-    static const std::pair<const char*, variable_type> keywords[] = {
-        {"LITERAL", LITERAL}, {"STRING", STRING},       {"INTEGER", INTEGER}, {"REAL", REAL},
-        {"DATE", DATE},       {"DATE_TIME", DATE_TIME}, {"LOGIC", LOGIC},
-    };
-    auto* params = new std::vector<Domain*>();
-    std::istringstream words(signature);
-    for (std::string word; words >> word;) {
-        for (const auto& [keyword, type] : keywords) {
-            if (word == keyword) params->push_back(new Domain(type));
-        }
-    }
-    arities_.try_emplace(name, params->size());
-    relations_.push_back(new Relation(name, params, name_));
+    arities_.try_emplace(name, add_signature_relation(name, signature));
 }
 
 Result Math::ask_for_result(Fact* fact) {

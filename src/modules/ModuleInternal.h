@@ -24,6 +24,11 @@ class ModuleComputed : public ModuleGeneric {
     std::vector<Relation*>* get_relations() override { return &relations_; }
 
   protected:
+    /// Appends a relation whose parameters are the type keywords of the signature, in order
+    /// ("LITERAL", "STRING", "INTEGER", "REAL", "DATE", "DATE_TIME", "LOGIC"); other words are
+    /// skipped. Returns the relation's arity.
+    std::size_t add_signature_relation(const std::string& name, const std::string& signature);
+
     VariableSpace* variable_space_;     // borrowed
     std::vector<Relation*> relations_;  // owned relations
     std::string name_;
