@@ -179,7 +179,7 @@ for request in "${requests[@]}"; do
         facts-1m|facts) gen=facts; [ -n "$sizes" ] || sizes=1000000 ;;
         wide4) gen=wide4; [ -n "$sizes" ] || sizes=100 ;;
         group3|belief2) gen=$workload; [ -n "$sizes" ] || sizes=1000,10000 ;;
-        plan) gen=plan; [ -n "$sizes" ] || sizes=20,60 ;;
+        plan) gen=plan; [ -n "$sizes" ] || sizes=20,63 ;;
         *) echo "run.sh: unknown workload $workload (tc-chain tc-random samegen conflict facts-1m wide4 group3 belief2 plan)" >&2; exit 2 ;;
     esac
     # The domain-only and composite-module tests have no comparable peer program.

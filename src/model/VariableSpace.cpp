@@ -52,6 +52,7 @@ Value* VariableSpace::intern(Space& space, PoolKey key, const Value* value,
     if (found != values.end() && !values.key_comp()(key, found->first)) return found->second.get();
     auto added = values.emplace_hint(found, std::move(key), std::make_unique<Value>(value));
     created = true;
+    ++generation_;
     return added->second.get();
 }
 
@@ -154,6 +155,7 @@ void VariableSpace::clear() {
                          &datetime_space_, &logic_space_}) {
         space->clear();
     }
+    ++generation_;
     initialize("math");
     initialize("plugin");
 }

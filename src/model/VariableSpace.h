@@ -102,6 +102,10 @@ class VariableSpace {
     /// The whole content: every space, its pools in key order and their values in pool order.
     std::string print() const;
 
+    /// A number that changes whenever a value is added or the space is cleared: two equal
+    /// readings mean the pools hold the same values.
+    std::uint64_t generation() const { return generation_; }
+
   private:
     Value* intern(Space& space, PoolKey key, const Value* value, const std::string& module,
                   const std::string& domain, bool& created);
@@ -113,6 +117,7 @@ class VariableSpace {
     Space date_space_;
     Space datetime_space_;
     Space logic_space_;
+    std::uint64_t generation_ = 0;
 };
 
 /// Pools the constants of a tuple of a relation: each goes into the pool of the module and of the

@@ -9,6 +9,7 @@
 #include "model/Rule.h"
 #include "model/Value.h"
 #include "planning/ModuleAction.h"
+#include "planning/ReasoningCache.h"
 #include "planning/StackElem.h"
 #include "reasoning/FactDatabase.h"
 #include "reasoning/ModuleGeneric.h"
@@ -77,7 +78,15 @@ void trace_rules(const RuleList& rules, const char* label, bool trace) {
 }  // namespace
 
 void process_non_composite(ModuleGeneric* world, Database* add, Database* remove,
-                           ModuleAction* action, const Bindings& bindings, bool trace) {
+                           ModuleAction* action, const Bindings& bindings, bool trace,
+                           ReasoningCache* cache) {
+    auto reason_with = [world, cache](std::vector<Rule*>* rules) {
+        if (cache != nullptr) {
+            cache->reason(world, rules);
+        } else {
+            world->reason_with_rules(rules);
+        }
+    };
     const RuleList to_add = valuated(action->get_add_rules(), bindings, world->get_name());
     const RuleList to_remove = valuated(action->get_remove_rules(), bindings, world->get_name());
     trace_rules(to_add, "(planning) Adding valuated to-add rule ", trace);
@@ -89,7 +98,7 @@ void process_non_composite(ModuleGeneric* world, Database* add, Database* remove
     Database clean_remove = copy_database(*world->get_remove_database());
 
     std::vector<Rule*> rules = pointers(to_add);
-    world->reason_with_rules(&rules);
+    reason_with(&rules);
     for (const auto& rule : to_add) {
         for_each_made_true(world, *rule, "To add result: ", trace, [&](const Fact& fact) {
             if (trace) {
@@ -104,7 +113,7 @@ void process_non_composite(ModuleGeneric* world, Database* add, Database* remove
 
     *world->get_remove_database() = std::move(clean_remove);
     rules = pointers(to_remove);
-    world->reason_with_rules(&rules);
+    reason_with(&rules);
     for (const auto& rule : to_remove) {
         for_each_made_true(world, *rule, "To remove result: ", trace, [&](const Fact& fact) {
             if (trace) {
@@ -119,12 +128,12 @@ void process_non_composite(ModuleGeneric* world, Database* add, Database* remove
 
     *world->get_add_database() = std::move(working_add);
     *world->get_remove_database() = std::move(working_remove);
-    world->reason();
+    reason_with(nullptr);
 }
 
 void process_non_composite(ModuleGeneric* world, ModuleAction* action, const Bindings& bindings,
-                           bool trace) {
-    process_non_composite(world, nullptr, nullptr, action, bindings, trace);
+                           bool trace, ReasoningCache* cache) {
+    process_non_composite(world, nullptr, nullptr, action, bindings, trace, cache);
 }
 
 bool maybe_violated_constraints(ModuleGeneric* module, int open_branches) {

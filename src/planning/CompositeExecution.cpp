@@ -467,7 +467,7 @@ ModuleProblem::CallOutcome ModuleProblem::call_action(const std::shared_ptr<Stac
             process_non_composite(
                 world, add_database_stack_.empty() ? nullptr : add_database_stack_.back().get(),
                 remove_database_stack_.empty() ? nullptr : remove_database_stack_.back().get(),
-                callee, bindings, trace);
+                callee, bindings, trace, &reasoning_cache_);
         } else {
             if (trace) {
                 std::cout << at_step(step) << "Action is composite! \""

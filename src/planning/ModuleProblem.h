@@ -11,6 +11,7 @@
 
 #include "model/Fact.h"
 #include "planning/ActionEntry.h"
+#include "planning/ReasoningCache.h"
 #include "planning/StackElem.h"
 #include "reasoning/ModuleGeneric.h"
 
@@ -153,6 +154,7 @@ class ModuleProblem : public ModuleGeneric {
     std::vector<int> selected_rating_;
     std::map<int, std::map<std::string, int>> composite_ratings_;
     std::map<const Expression*, std::unique_ptr<Expression>> simple_terms_;
+    ReasoningCache reasoning_cache_;  // the models of one search
     std::minstd_rand generator_;
 };
 

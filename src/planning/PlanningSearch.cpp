@@ -88,6 +88,7 @@ void ModuleProblem::reset_search_state() {
     remove_database_stack_.clear();
     selected_rating_.clear();
     composite_ratings_.clear();
+    reasoning_cache_.clear();
 }
 
 bool ModuleProblem::find_and_apply_action(int step, std::vector<std::string>& plan, int& rating) {
@@ -241,7 +242,8 @@ int ModuleProblem::probe(int step, std::vector<std::string>& plan, const ActionE
     const WorldSnapshot snapshot(world);
     int rating = 50;
     if (!action->is_composite()) {
-        process_non_composite(world, action, bindings, is_debug_enabled(DEBUG_PLANNING));
+        process_non_composite(world, action, bindings, is_debug_enabled(DEBUG_PLANNING),
+                              &reasoning_cache_);
         if (maybe_violated_constraints(belief, open_branches())) {
             rating = -100;
         } else {
@@ -279,7 +281,8 @@ bool ModuleProblem::try_candidate(int step, std::vector<std::string>& plan, int&
 
     bool success = false;
     if (!action->is_composite()) {
-        process_non_composite(world, action, bindings, is_debug_enabled(DEBUG_PLANNING));
+        process_non_composite(world, action, bindings, is_debug_enabled(DEBUG_PLANNING),
+                              &reasoning_cache_);
         if (!maybe_violated_constraints(belief, open_branches())) {
             int deeper = -1;
             success = find_and_apply_action(step + 1, plan, deeper);
