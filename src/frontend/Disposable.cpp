@@ -145,10 +145,19 @@ Disposable::Disposable()
     errorMode = false;
 }
 
+namespace {
+
+// The mark of a withdrawn entry; no registered object has this address.
+char withdrawn_mark;
+void* const WITHDRAWN = &withdrawn_mark;
+
+}  // namespace
+
 void Disposable::add(void* object, int tag) {
     if (tracing()) std::cout << "Adding type " << tag_name(tag) << "\n";
     auto& list = (*lists_)[tag];
     if (!list) list = std::make_unique<std::vector<void*>>();
+    positions_[tag][object].push_back(list->size());
     list->push_back(object);
 }
 
@@ -157,14 +166,18 @@ void Disposable::remove(void* object, int tag) {
     auto found = lists_->find(tag);
     assert(found != lists_->end() && "removal under a tag that was never used");
     if (found == lists_->end()) return;
-    auto& list = *found->second;
-    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+    Positions& positions = positions_[tag];
+    const auto at = positions.find(object);
+    if (at == positions.end()) return;
+    for (std::size_t index : at->second) (*found->second)[index] = WITHDRAWN;
+    positions.erase(at);
 }
 
 void Disposable::clear() {
     errorMode = true;
     for (auto& [tag, list] : *lists_) {
         for (void* object : *list) {
+            if (object == WITHDRAWN) continue;
             if (tag < PROGRAM || tag > EXPRESSION) {
                 std::cout << "Error while deleting objects: unknown object!\n";
                 continue;
@@ -175,17 +188,25 @@ void Disposable::clear() {
         list.reset();
     }
     lists_->clear();
-    for (auto& [object, destroy_untagged] : untagged_) destroy_untagged(object);
+    positions_.clear();
+    for (auto& [object, destroy_untagged] : untagged_) {
+        if (object != WITHDRAWN) destroy_untagged(object);
+    }
     untagged_.clear();
+    untagged_positions_.clear();
     errorMode = false;
 }
 
 void Disposable::add_untagged(void* object, void (*destroy_untagged)(void*)) {
+    untagged_positions_[object].push_back(untagged_.size());
     untagged_.emplace_back(object, destroy_untagged);
 }
 
 void Disposable::remove_untagged(void* object) {
-    std::erase_if(untagged_, [object](const auto& entry) { return entry.first == object; });
+    const auto at = untagged_positions_.find(object);
+    if (at == untagged_positions_.end()) return;
+    for (std::size_t index : at->second) untagged_[index].first = WITHDRAWN;
+    untagged_positions_.erase(at);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Morvel {
@@ -66,8 +67,15 @@ class Disposable {
     void remove_untagged(void* object);
 
   private:
+    // Where each registered object stands in the lists, so that withdrawing one does not scan
+    // them (a long chain in a file withdraws as many objects as it has links). A withdrawn entry
+    // is left in place as a tombstone that clear() passes over.
+    using Positions = std::unordered_map<void*, std::vector<std::size_t>>;
+
     std::unique_ptr<std::map<int, std::unique_ptr<std::vector<void*>>>> lists_;
+    std::map<int, Positions> positions_;  // tag -> object -> its indexes in the tag's list
     std::vector<std::pair<void*, void (*)(void*)>> untagged_;
+    Positions untagged_positions_;
 };
 
 /// The registry of the parse in progress, or null when it has registered nothing yet.

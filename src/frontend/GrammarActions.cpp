@@ -292,11 +292,21 @@ BooleanExpression* make_condition(Element_Type type, int data) {
 
 BooleanExpression* combine_condition(BooleanExpression* left, BooleanExpression* right,
                                      Element_Type type, int data) {
-    left->add_boolean_expression(*right);
-    removeUntaggedFromDelete(right);
-    delete right;
-    left->add_element(type, data);
-    return left;
+    // The entries of the smaller operand move into the larger one's object, so that the long
+    // chains the grammar builds to the right are not copied at every step.
+    BooleanExpression* kept = left;
+    BooleanExpression* merged = right;
+    if (left->size() < right->size()) {
+        right->prepend_boolean_expression(*left);
+        kept = right;
+        merged = left;
+    } else {
+        left->add_boolean_expression(*right);
+    }
+    removeUntaggedFromDelete(merged);
+    delete merged;
+    kept->add_element(type, data);
+    return kept;
 }
 
 std::vector<std::string>* add_name(std::vector<std::string>* list, Value* name) {

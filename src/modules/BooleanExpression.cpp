@@ -2,6 +2,7 @@
 #include "modules/BooleanExpression.h"
 
 #include <limits>
+#include <vector>
 
 namespace Morvel {
 

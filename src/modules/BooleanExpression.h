@@ -1,8 +1,9 @@
 // BooleanExpression: a when-condition of a group in postfix form, over counts of member answers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 namespace Morvel {
 
@@ -34,7 +35,13 @@ class BooleanExpression {
     void add_boolean_expression(const BooleanExpression& other) {
         elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
     }
-    const std::vector<bool_elem>& get_elements() const { return elements_; }
+    /// Puts all entries of the other expression before this one's. With appending, a two-operand
+    /// condition can be built into the larger operand, so a chain costs time linear in its length.
+    void prepend_boolean_expression(const BooleanExpression& other) {
+        elements_.insert(elements_.begin(), other.elements_.begin(), other.elements_.end());
+    }
+    std::size_t size() const { return elements_.size(); }
+    const std::deque<bool_elem>& get_elements() const { return elements_; }
 
     /// The condition's value for one tuple, given how many members answered inconsistent, true,
     /// false and unknown (or nothing). Arithmetic wraps around modulo 2^32, a quotient by zero is
@@ -43,7 +50,7 @@ class BooleanExpression {
                            std::int32_t false_count, std::int32_t unknown) const;
 
   private:
-    std::vector<bool_elem> elements_;
+    std::deque<bool_elem> elements_;
 };
 
 }  // namespace Morvel

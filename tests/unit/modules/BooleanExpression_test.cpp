@@ -157,7 +157,7 @@ TEST(BooleanExpressionGrammar, EntriesCarryTheirCodes) {
     ASSERT_NE(parsed.group(), nullptr) << parsed.errors();
     const BooleanExpression* when = parsed.group()->get_true_when();
     ASSERT_NE(when, nullptr);
-    const std::vector<bool_elem>& entries = when->get_elements();
+    const auto& entries = when->get_elements();
     ASSERT_EQ(entries.size(), 5u);
     const bool_elem expected[] = {
         {BOOL_UNKNOWN_COUNT, 0}, {BOOL_NUMBER, 7},     {BOOL_OPERATOR, 3},
