@@ -23,12 +23,12 @@ const char* const PLUGIN_DIRECTORY = "./plugins/";
 std::vector<std::string> candidate_programs() {
     std::vector<std::string> names;
     std::error_code error;
-    std::filesystem::directory_iterator entries(PLUGIN_DIRECTORY, error);
-    if (error) return names;
-    for (const auto& entry : entries) {
+    std::filesystem::directory_iterator entry(PLUGIN_DIRECTORY, error);
+    // A listing that fails part way keeps what it read; nothing is reported.
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         std::error_code kind_error;
-        if (entry.is_directory(kind_error)) continue;
-        names.push_back(entry.path().filename().string());
+        if (entry->is_directory(kind_error)) continue;
+        names.push_back(entry->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -22,6 +22,10 @@ namespace Morvel {
 
 namespace {
 
+// How deep composite actions may call composite actions; the keys of their choices grow with
+// the depth, so the bound also bounds their length.
+constexpr int MAX_COMPOSITE_LEVEL = 1000;
+
 std::string at_step(int step) {
     return "[composite] (Step " + std::to_string(step) + ") ";
 }
@@ -473,6 +477,13 @@ ModuleProblem::CallOutcome ModuleProblem::call_action(const std::shared_ptr<Stac
                 std::cout << at_step(step) << "Action is composite! \""
                           << print_expression(callee->get_composite_expr())
                           << "\" will be put to stack!\n";
+            }
+            // A composite action that calls itself would expand without end.
+            if (element->level + 1 > MAX_COMPOSITE_LEVEL) {
+                throw new Exception("Composite actions nested more than " +
+                                    std::to_string(MAX_COMPOSITE_LEVEL) +
+                                    " levels deep in composite action " + action->get_name() +
+                                    "!\n");
             }
             extract_composite_to_stack(callee->get_composite_expr(),
                                        std::make_shared<Bindings>(bindings), world, action,

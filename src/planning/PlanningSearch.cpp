@@ -240,6 +240,11 @@ int ModuleProblem::probe(int step, std::vector<std::string>& plan, const ActionE
     ModuleGeneric* belief = entry.get_belief();
     ModuleAction* action = entry.get_action();
     const WorldSnapshot snapshot(world);
+    // A probe only rates. When a rating turned negative makes part of it search (an action of
+    // the called name after another one), whatever it found is dropped with its stack elements.
+    const std::size_t plan_size = plan.size();
+    const std::size_t stack_size = composite_stack_.size();
+    const std::size_t branches = add_database_stack_.size();
     int rating = 50;
     if (!action->is_composite()) {
         process_non_composite(world, action, bindings, is_debug_enabled(DEBUG_PLANNING),
@@ -259,8 +264,11 @@ int ModuleProblem::probe(int step, std::vector<std::string>& plan, const ActionE
         } else {
             traverse_composite_expr(action, world, belief, step, 1, plan, rating, 0, "");
         }
-        composite_stack_.pop_back();
     }
+    composite_stack_.resize(std::min(composite_stack_.size(), stack_size));
+    add_database_stack_.resize(std::min(add_database_stack_.size(), branches));
+    remove_database_stack_.resize(std::min(remove_database_stack_.size(), branches));
+    plan.resize(plan_size);
     snapshot.restore();
     return rating;
 }
