@@ -46,10 +46,11 @@ void VariableSpace::initialize(const std::string& module) {
 
 Value* VariableSpace::intern(Space& space, PoolKey key, const Value* value,
                              const std::string& module, const std::string& domain, bool& created) {
-    Pool& pool = space[module + "." + domain];
+    Pool& pool = pool_in(space, module + "." + domain);
     auto& values = pool.values_;
     auto found = values.lower_bound(key);
     if (found != values.end() && !values.key_comp()(key, found->first)) return found->second.get();
+    if (recording_) journal_.push_back({&space, module + "." + domain, key});
     auto added = values.emplace_hint(found, std::move(key), std::make_unique<Value>(value));
     created = true;
     ++generation_;
@@ -117,40 +118,70 @@ Value* VariableSpace::get_logic(const Value* value, const std::string& module,
 
 const VariableSpace::Pool& VariableSpace::get_integer_space(const std::string& module,
                                                             const std::string& domain) {
-    return integer_space_[module + "." + domain];
+    return pool_in(integer_space_, module + "." + domain);
 }
 
 const VariableSpace::Pool& VariableSpace::get_real_space(const std::string& module,
                                                          const std::string& domain) {
-    return real_space_[module + "." + domain];
+    return pool_in(real_space_, module + "." + domain);
 }
 
 const VariableSpace::Pool& VariableSpace::get_string_space(const std::string& module,
                                                            const std::string& domain) {
-    return string_space_[module + "." + domain];
+    return pool_in(string_space_, module + "." + domain);
 }
 
 const VariableSpace::Pool& VariableSpace::get_const_space(const std::string& module,
                                                           const std::string& domain) {
-    return const_space_[module + "." + domain];
+    return pool_in(const_space_, module + "." + domain);
 }
 
 const VariableSpace::Pool& VariableSpace::get_date_space(const std::string& module,
                                                          const std::string& domain) {
-    return date_space_[module + "." + domain];
+    return pool_in(date_space_, module + "." + domain);
 }
 
 const VariableSpace::Pool& VariableSpace::get_datetime_space(const std::string& module,
                                                              const std::string& domain) {
-    return datetime_space_[module + "." + domain];
+    return pool_in(datetime_space_, module + "." + domain);
 }
 
 const VariableSpace::Pool& VariableSpace::get_logic_space(const std::string& module,
                                                           const std::string& domain) {
-    return logic_space_[module + "." + domain];
+    return pool_in(logic_space_, module + "." + domain);
+}
+
+VariableSpace::Pool& VariableSpace::pool_in(Space& space, const std::string& name) {
+    auto [pool, created] = space.try_emplace(name);
+    if (created && recording_) journal_.push_back({&space, name, std::nullopt});
+    return pool->second;
+}
+
+void VariableSpace::record_additions() {
+    journal_.clear();
+    recording_ = true;
+}
+
+void VariableSpace::keep_recorded() {
+    journal_.clear();
+    recording_ = false;
+}
+
+void VariableSpace::undo_recorded() {
+    // Newest first: a pool created while recording is empty again by the time it is removed.
+    for (auto entry = journal_.rbegin(); entry != journal_.rend(); ++entry) {
+        if (entry->key) {
+            (*entry->space)[entry->pool].values_.erase(*entry->key);
+        } else {
+            entry->space->erase(entry->pool);
+        }
+    }
+    if (!journal_.empty()) ++generation_;
+    keep_recorded();
 }
 
 void VariableSpace::clear() {
+    journal_.clear();
     for (Space* space : {&integer_space_, &real_space_, &string_space_, &const_space_, &date_space_,
                          &datetime_space_, &logic_space_}) {
         space->clear();

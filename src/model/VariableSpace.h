@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -106,7 +107,26 @@ class VariableSpace {
     /// readings mean the pools hold the same values.
     std::uint64_t generation() const { return generation_; }
 
+    /// Starts recording the values and pools added from now on, so that undo_recorded() can take
+    /// them out again (an interrupted import leaves nothing of its program behind).
+    void record_additions();
+    /// Takes out every value and pool added since record_additions(), newest first, and stops
+    /// recording. The values taken out are destroyed; nothing may refer to them any more.
+    void undo_recorded();
+    /// Stops recording and keeps what was added.
+    void keep_recorded();
+
   private:
+    // A value (with its key) or, without a key, a pool added while recording.
+    struct Addition {
+        Space* space;  // borrowed: one of the seven spaces
+        std::string pool;
+        std::optional<PoolKey> key;
+    };
+
+    // The pool of that name in the space, created empty (and recorded) when missing.
+    Pool& pool_in(Space& space, const std::string& name);
+
     Value* intern(Space& space, PoolKey key, const Value* value, const std::string& module,
                   const std::string& domain, bool& created);
 
@@ -118,6 +138,8 @@ class VariableSpace {
     Space datetime_space_;
     Space logic_space_;
     std::uint64_t generation_ = 0;
+    bool recording_ = false;
+    std::vector<Addition> journal_;
 };
 
 /// Pools the constants of a tuple of a relation: each goes into the pool of the module and of the

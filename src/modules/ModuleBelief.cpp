@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/Exception.h"
+#include "base/Interrupt.h"
 #include "frontend/Disposable.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
@@ -50,6 +51,8 @@ Result ModuleBelief::merge_worlds(Ask ask) {
         try {
             answer = ask(world);
         } catch (Exception* raised) {
+            // A world that fails adds nothing, but Ctrl-C stops the whole command.
+            if (interrupt_requested()) throw raised;
             delete raised;
             continue;
         }

@@ -7,6 +7,7 @@
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/Interpreter.h"
+#include "base/Interrupt.h"
 #include "model/Expression.h"
 #include "model/Value.h"
 #include "planning/ActionApplication.h"
@@ -271,6 +272,7 @@ bool ModuleProblem::traverse_composite_expr(ModuleAction* action, ModuleGeneric*
                                             ModuleGeneric* belief, int step, int level,
                                             std::vector<std::string>& plan, int& rating,
                                             int rating_in, const std::string& key_prefix) {
+    poll_interrupt();
     const bool trace = composite_traced();
     if (trace || probing_traced()) {
         std::cout << "[composite] ======================= traverse_composite_expr step " << step

@@ -7,6 +7,7 @@
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/Interpreter.h"
+#include "base/Interrupt.h"
 #include "model/Expression.h"
 #include "model/Value.h"
 #include "modules/ModuleBelief.h"
@@ -92,6 +93,7 @@ void ModuleProblem::reset_search_state() {
 }
 
 bool ModuleProblem::find_and_apply_action(int step, std::vector<std::string>& plan, int& rating) {
+    poll_interrupt();
     const bool probing = rating >= 0;
     const bool planning = is_debug_enabled(DEBUG_PLANNING);
     const bool probing_traced = is_debug_enabled(DEBUG_PROBING);

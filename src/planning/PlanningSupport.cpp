@@ -7,6 +7,7 @@
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/Interpreter.h"
+#include "base/Interrupt.h"
 #include "model/Value.h"
 #include "planning/ModuleAction.h"
 #include "reasoning/Evaluation.h"
@@ -38,6 +39,8 @@ Result precondition_answer(ModuleAction* action, ModuleGeneric* world, int step)
         return evaluate_expression_global(action->get_preconditions(), world, interpreter_modules(),
                                           world->get_domains(), rating);
     } catch (Exception* raised) {
+        // A failing precondition only rules the action out, but Ctrl-C stops the search.
+        if (interrupt_requested()) throw raised;
         if (is_debug_enabled(DEBUG_WARNING)) {
             std::cout << "WARNING in step " << step << " at preconditions check for action "
                       << action->get_name() << " in world " << world->get_name() << ": "

@@ -13,6 +13,7 @@
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/Interpreter.h"
+#include "base/Interrupt.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Expression.h"
@@ -335,6 +336,7 @@ Result range_quantifiers(const std::vector<QuantifierEntry*>& quantifiers, std::
                     range.emplace_back(ValueIds::instance().value(ids[position]), truth);
             });
             for (const auto& [constant, truth] : range) {
+                poll_interrupt();
                 Result next;
                 {
                     ScopedBinding binding(bindings, quantifier->get_id(), constant);
@@ -371,6 +373,7 @@ Result evaluate_expression_global_internal(Expression* expression, ModuleGeneric
                                            int& rating) {
     rating = 0;
     if (expression == nullptr) return Result();
+    poll_interrupt();
     Expression* left_expression = expression->get_left_expression();
     Expression* right_expression = expression->get_right_expression();
     int left_rating = 0;

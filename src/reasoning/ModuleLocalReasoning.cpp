@@ -8,6 +8,7 @@
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/Interpreter.h"
+#include "base/Interrupt.h"
 #include "model/Domain.h"
 #include "model/Fact.h"
 #include "model/Relation.h"
@@ -156,6 +157,7 @@ void ModuleLocal::reason_with_rules(std::vector<Rule*>* rules) {
 bool ModuleLocal::apply_rules(logic_type target) {
     bool gained = false;
     for (const Rule* rule : *rules_) {
+        poll_interrupt();
         if (reason_about_rule(rule, target)) gained = true;
     }
     return gained;
@@ -164,6 +166,7 @@ bool ModuleLocal::apply_rules(logic_type target) {
 bool ModuleLocal::apply_rules_without(const Database& inconsistent) {
     bool changed = false;
     for (const Rule* rule : *rules_) {
+        poll_interrupt();
         const std::string& head = rule->get_head()->get_relation();
         const std::size_t weight = phase_two_weight(model_table(head));
         reason_about_rule(rule, TRUE);

@@ -21,6 +21,7 @@
 #include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/Interpreter.h"
+#include "base/Interrupt.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Fact.h"
@@ -177,6 +178,7 @@ struct RuleEngine::Search {
 
     void step(bool all_true) {
         if (stopped) return;
+        poll_interrupt();
         if (joined == literals.size()) {
             if (emit(all_true)) stopped = true;
             return;
@@ -710,6 +712,7 @@ bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
 bool RuleEngine::pass(logic_type target, bool* weight_changed) {
     bool gained = false;
     for (std::size_t index = 0; index < rules_.size(); ++index) {
+        poll_interrupt();
         const Rule* source = (*module_.get_rules())[index];
         Valuation& table = module_.model_table(source->get_head()->get_relation());
         const std::size_t weight = table.alive_rows() + table.count(INCONSISTENT);
@@ -722,6 +725,7 @@ bool RuleEngine::pass(logic_type target, bool* weight_changed) {
 bool RuleEngine::pass_without(const Database& supported) {
     bool changed = false;
     for (std::size_t index = 0; index < rules_.size(); ++index) {
+        poll_interrupt();
         const std::string& relation = (*module_.get_rules())[index]->get_head()->get_relation();
         Valuation& table = module_.model_table(relation);
         const std::size_t weight = table.alive_rows() + table.count(INCONSISTENT);
