@@ -84,3 +84,21 @@ add_test(NAME packaging/deb
                  ${CMAKE_CPACK_COMMAND} ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(packaging/install packaging/man-page packaging/deb
                      PROPERTIES SKIP_RETURN_CODE 77)
+
+# Editor syntax files: the committed ones must be what editors/generate.py makes from the
+# scanner's keywords, and they must highlight a sample as expected in Vim and by the TextMate
+# grammar's rules.
+set(VESK_PYTHON_OR_SKIP
+    "command -v python3 >/dev/null || { echo 'skipped: python3 is not installed'; exit 77; }")
+add_test(NAME editors/generated-files-current
+         COMMAND sh -c "${VESK_PYTHON_OR_SKIP}; exec python3 \"$0\" --check"
+                 ${CMAKE_CURRENT_SOURCE_DIR}/editors/generate.py)
+add_test(NAME editors/textmate-highlighting
+         COMMAND sh -c "${VESK_PYTHON_OR_SKIP}; exec python3 \"$0\" \"$1\""
+                 ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/textmate_test.py
+                 ${CMAKE_CURRENT_SOURCE_DIR})
+add_test(NAME editors/vim-highlighting
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/vim_syntax_test.sh
+                 ${CMAKE_CURRENT_SOURCE_DIR})
+set_tests_properties(editors/generated-files-current editors/textmate-highlighting
+                     editors/vim-highlighting PROPERTIES SKIP_RETURN_CODE 77)

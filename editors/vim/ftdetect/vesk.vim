@@ -1,0 +1,2 @@
+" Vesk programs are files named *.vsk.
+autocmd BufRead,BufNewFile *.vsk setfiletype vesk
