@@ -102,3 +102,8 @@ add_test(NAME editors/vim-highlighting
                  ${CMAKE_CURRENT_SOURCE_DIR})
 set_tests_properties(editors/generated-files-current editors/textmate-highlighting
                      editors/vim-highlighting PROPERTIES SKIP_RETURN_CODE 77)
+
+# Every program of examples/ (installed as documentation above) runs in a transcript case from an
+# identical copy.
+add_test(NAME examples/transcript-copies
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/examples_test.sh ${CMAKE_CURRENT_SOURCE_DIR})
