@@ -107,3 +107,8 @@ set_tests_properties(editors/generated-files-current editors/textmate-highlighti
 # identical copy.
 add_test(NAME examples/transcript-copies
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/examples_test.sh ${CMAKE_CURRENT_SOURCE_DIR})
+
+# The tour of README.md answers as shown when run against examples/family.vsk.
+add_test(NAME examples/readme-tour
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/readme_tour_test.sh $<TARGET_FILE:vesk>
+                 ${CMAKE_CURRENT_SOURCE_DIR})
