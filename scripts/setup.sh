@@ -7,6 +7,8 @@ for tool in cmake make g++ flex bison; do
 done
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/FlexLexer.h ] || missing+=(flex)
+command -v pkg-config >/dev/null 2>&1 || missing+=(pkg-config)
+[ -f /usr/include/histedit.h ] || missing+=(libedit-dev)
 if [ ${#missing[@]} -gt 0 ]; then
     packages=()
     for tool in "${missing[@]}"; do

@@ -21,6 +21,7 @@ void Output::print(const std::string* text) {
 
 void Output::print(const Exception* exception) {
     *error_ << exception->get();
+    ++errors_reported_;
 }
 
 void Output::set_output(std::ostream* output) {

@@ -7,6 +7,7 @@
 
 #include "base/Exception.h"
 #include "base/Interpreter.h"
+#include "base/Interrupt.h"
 #include "base/Output.h"
 #include "checker/Checker.h"
 #include "frontend/Parser.h"
@@ -21,6 +22,7 @@
 namespace Morvel {
 
 const char* const PROJECT_ADDRESS = "https://vesk.example.org";
+const char* const INTERPRETER_VERSION = "5.2";
 
 Application* Application::app_instance = nullptr;
 
@@ -57,7 +59,8 @@ void discard_program(Program* program) {
 }
 
 Application::Application(std::istream* input, std::ostream* output, std::ostream* error) {
-    std::cout << "\tInterpreter for Vesk, version 5.2, " << PROJECT_ADDRESS << "\n";
+    std::cout << "\tInterpreter for Vesk, version " << INTERPRETER_VERSION << ", "
+              << PROJECT_ADDRESS << "\n";
     output_ = std::make_unique<Output>(output, error);
     input_ = input != nullptr ? input : &std::cin;
     modules_ = std::make_unique<std::vector<ModuleGeneric*>>();
@@ -91,14 +94,27 @@ void Application::start() {
 }
 
 int Application::parse_line() {
-    output_->print("# ");
     std::string text;
+    if (line_source_ != nullptr) {
+        if (!line_source_->read_line(text)) {
+            output_->print("\n");
+            return 0;
+        }
+        return execute_line(text);
+    }
+    output_->print("# ");
     // A failed read ends the loop like the end of input, so that it cannot prompt forever.
     if (!std::getline(*input_, text) || input_->eof()) {
         output_->print("\n");
         return 0;
     }
+    return execute_line(text);
+}
+
+int Application::execute_line(const std::string& text) {
     if (text.empty()) return 1;
+    // Ctrl-C from here on stops this line's command, and only it.
+    CommandScope command;
     try {
         std::istringstream stream(text);
         std::unique_ptr<parser_line> line;
@@ -113,6 +129,16 @@ int Application::parse_line() {
         std::unique_ptr<Exception> error(raised);
         output_->print(error.get());
         return 1;
+    }
+}
+
+void Application::import_file(const std::string& path) {
+    CommandScope command;
+    try {
+        process_import(path);
+    } catch (Exception* raised) {
+        std::unique_ptr<Exception> error(raised);
+        output_->print(error.get());
     }
 }
 

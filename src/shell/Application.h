@@ -22,6 +22,17 @@ class VariableSpace;
 
 /// The web address the banner names.
 extern const char* const PROJECT_ADDRESS;
+/// The version of the language the banner and --version name.
+extern const char* const INTERPRETER_VERSION;
+
+/// Where an interactive session reads its lines from (a line editor on a terminal). It shows its
+/// own prompt, so the loop prints none while one is set.
+class LineSource {
+  public:
+    virtual ~LineSource() = default;
+    /// The next line, without its end of line; false at the end of input.
+    virtual bool read_line(std::string& line) = 0;
+};
 
 class Application {
   public:
@@ -39,12 +50,22 @@ class Application {
     void start();
     /// Reads and handles one line; 0 stops the loop.
     int parse_line();
+    /// Handles one line as if it had been typed, without a prompt; 0 means the exit command.
+    int execute_line(const std::string& text);
+    /// Imports a program file exactly as `import "path".` typed at the prompt would, reporting
+    /// its errors the same way.
+    void import_file(const std::string& path);
     void set_input(std::istream* input) { input_ = input; }
+    /// Lines come from the source (borrowed) instead of the input stream; null goes back.
+    void set_line_source(LineSource* source) { line_source_ = source; }
+    /// Syntax errors of imported files print as "FILE:LINE:COLUMN: message".
+    void set_gnu_errors(bool enabled) { gnu_errors_ = enabled; }
     Output* get_output() { return output_.get(); }
     bool get_debug(debug_switch which) const { return debug_[which]; }
 
     std::vector<ModuleGeneric*>* public_get_modules() { return modules_.get(); }
     std::vector<ModuleGeneric*>* public_get_actions() { return actions_.get(); }
+    std::vector<ModuleGeneric*>* public_get_problems() { return problems_.get(); }
     VariableSpace* public_get_vs() { return variable_space_.get(); }
 
     void process_help();
@@ -79,12 +100,18 @@ class Application {
     void reason_in_order(Program* program);
     // Appends a loaded program's actions and problems and links problems to their actions.
     void register_actions_and_problems(Program* program);
+    // Parses a program file; null after a syntax error, which has been reported.
+    std::unique_ptr<struct parser_line> parse_file(std::istream& file, const std::string& path);
+    // Frees the modules appended to the module list from that position on.
+    void unload_modules_from(std::size_t position);
 
     bool debug_[8] = {};
     std::unique_ptr<std::vector<ModuleGeneric*>> modules_;   // owns the modules in it
     std::unique_ptr<std::vector<ModuleGeneric*>> actions_;   // owns the modules in it
     std::unique_ptr<std::vector<ModuleGeneric*>> problems_;  // owns the modules in it
     std::istream* input_;                                    // borrowed
+    LineSource* line_source_ = nullptr;                      // borrowed
+    bool gnu_errors_ = false;
     std::unique_ptr<Output> output_;
     std::unique_ptr<Checker> checker_;
     std::unique_ptr<VariableSpace> variable_space_;

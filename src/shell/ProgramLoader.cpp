@@ -1,9 +1,12 @@
 // Loading a program file: parse, check, intern its constants, reason in order, register.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unordered_map>
 
 #include "base/Exception.h"
+#include "base/Interrupt.h"
 #include "base/Output.h"
 #include "checker/Checker.h"
 #include "frontend/Parser.h"
@@ -29,6 +32,30 @@ void release_program_shell(Program* program) {
     delete program->get_modules();
     delete program->get_order();
     delete program;
+}
+
+// A syntax error "MESSAGE at line: L, character: C" as "PATH:L:C+1: MESSAGE", the form editors
+// and build tools jump to (columns count from 1 there). Other texts stay as they are.
+std::string gnu_error_form(const std::string& path, const std::string& text) {
+    const std::string at_line = " at line: ";
+    const std::string at_character = ", character: ";
+    const std::size_t where = text.rfind(at_line);
+    const std::size_t character = text.rfind(at_character);
+    if (where == std::string::npos || character == std::string::npos || character < where ||
+        text.empty() || text.back() != '\n') {
+        return text;
+    }
+    const std::string line =
+        text.substr(where + at_line.size(), character - where - at_line.size());
+    const std::string column = text.substr(character + at_character.size());
+    unsigned long line_number = 0;
+    unsigned long column_number = 0;
+    if (std::sscanf(line.c_str(), "%lu", &line_number) != 1 ||
+        std::sscanf(column.c_str(), "%lu", &column_number) != 1) {
+        return text;
+    }
+    return path + ":" + std::to_string(line_number) + ":" + std::to_string(column_number + 1) +
+           ": " + text.substr(0, where) + "\n";
 }
 
 // The declarations a literal addressed to another module is registered against. A belief keeps
@@ -103,11 +130,7 @@ int Application::process_import(const std::string& path) {
     // A directory opens like a file but reads as nothing; it is no program file either.
     if (!std::filesystem::is_directory(path, error)) file.open(path);
     if (!file.is_open()) throw new Exception("Cannot open file '" + path + "'.\n");
-    std::unique_ptr<parser_line> line;
-    {
-        Parser parser(output_.get(), &file, nullptr);
-        line = parser.parse();
-    }
+    std::unique_ptr<parser_line> line = parse_file(file, path);
     file.close();
     if (!line) return 1;
     if (line->kind != LINE_PROGRAM) {
@@ -124,21 +147,60 @@ int Application::process_import(const std::string& path) {
         discard_program(program);
         throw;
     }
+    // An import stopped by Ctrl-C leaves nothing of its program behind: neither the modules that
+    // had reasoned already nor the constants it interned.
+    const std::size_t loaded = modules_->size();
+    variable_space_->record_additions();
     try {
-        add_to_variable_space(program, variable_space_.get());
+        try {
+            add_to_variable_space(program, variable_space_.get());
+        } catch (Exception*) {
+            discard_program(program);
+            throw;
+        }
+        if (program->get_order() == nullptr) {
+            discard_program(program);
+            throw new Exception("No reasoning order specified!\n");
+        }
+        reason_in_order(program);
     } catch (Exception*) {
-        discard_program(program);
+        if (interrupt_requested()) {
+            unload_modules_from(loaded);
+            variable_space_->undo_recorded();
+        } else {
+            variable_space_->keep_recorded();
+        }
         throw;
     }
-    if (program->get_order() == nullptr) {
-        discard_program(program);
-        throw new Exception("No reasoning order specified!\n");
-    }
-    reason_in_order(program);
+    variable_space_->keep_recorded();
     register_actions_and_problems(program);
     release_program_shell(program);
     output_->print("Program loaded!\n");
     return 0;
+}
+
+std::unique_ptr<parser_line> Application::parse_file(std::istream& file, const std::string& path) {
+    if (!gnu_errors_) {
+        Parser parser(output_.get(), &file, nullptr);
+        return parser.parse();
+    }
+    std::ostringstream message;
+    Output captured(nullptr, &message);
+    std::unique_ptr<parser_line> line;
+    {
+        Parser parser(&captured, &file, nullptr);
+        line = parser.parse();
+    }
+    if (!line) {
+        const Exception error(gnu_error_form(path, message.str()));
+        output_->print(&error);
+    }
+    return line;
+}
+
+void Application::unload_modules_from(std::size_t position) {
+    for (std::size_t i = position; i < modules_->size(); ++i) delete (*modules_)[i];
+    modules_->resize(position);
 }
 
 void Application::reason_in_order(Program* program) {

@@ -1,0 +1,126 @@
+// Reading the command line: the options, the files to import and the statements to run.
+#include "shell/Options.h"
+
+#include <getopt.h>
+
+#include <cstring>
+#include <iostream>
+
+#include "shell/Application.h"
+
+namespace Morvel {
+
+namespace {
+
+enum long_only_option {
+    OPTION_HELP = 256,
+    OPTION_VERSION = 257,
+    OPTION_ON_ERROR = 258,
+    OPTION_GNU_ERRORS = 259,
+    OPTION_HISTORY = 260,
+};
+
+std::string program_name(int argc, char** argv) {
+    if (argc < 1 || argv[0] == nullptr) return "vesk";
+    const char* slash = std::strrchr(argv[0], '/');
+    return slash != nullptr ? slash + 1 : argv[0];
+}
+
+// The option getopt_long has just refused: a short one by its letter (it may stand inside a
+// group such as -xe), a long one as it was written.
+std::string option_text(char** argv) {
+    // optopt holds the letter of a short option, the code of a long one that lacks its value and
+    // 0 for a long option that does not exist.
+    if (optopt > 0 && optopt < OPTION_HELP) return std::string("-") + static_cast<char>(optopt);
+    const std::string written = argv[optind - 1];
+    return written.substr(0, written.find('='));
+}
+
+options_result usage_error(const std::string& program, const std::string& problem) {
+    std::cerr << program << ": " << problem << " (try '" << program << " --help')\n";
+    return OPTIONS_USAGE;
+}
+
+}  // namespace
+
+std::string usage_text(const std::string& program) {
+    return "Usage: " + program +
+           " [OPTION]... [FILE]...\n"
+           "Interpreter for Vesk. Imports each FILE in order, then reads statements from\n"
+           "standard input (with line editing when it is a terminal).\n"
+           "\n"
+           "  -e, --execute=STATEMENT  run STATEMENT as if typed (repeatable); standard input\n"
+           "                           is not read then\n"
+           "      --on-error=status    exit with status 1 when any error was reported\n"
+           "      --gnu-errors         report syntax errors of files as FILE:LINE:COLUMN: message\n"
+           "      --history=FILE       keep the line history in FILE across sessions\n"
+           "      --help               print this help and exit\n"
+           "      --version            print the version and exit\n"
+           "\n"
+           "Exit status: 0, or 1 with --on-error=status after an error; 2 for a usage error.\n";
+}
+
+options_result parse_options(int argc, char** argv, Options& options) {
+    const std::string program = program_name(argc, argv);
+    static const option long_options[] = {
+        {"execute", required_argument, nullptr, 'e'},
+        {"help", no_argument, nullptr, OPTION_HELP},
+        {"version", no_argument, nullptr, OPTION_VERSION},
+        {"on-error", required_argument, nullptr, OPTION_ON_ERROR},
+        {"gnu-errors", no_argument, nullptr, OPTION_GNU_ERRORS},
+        {"history", required_argument, nullptr, OPTION_HISTORY},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long keeps its position in globals: start over on every call (0 also resets its
+    // state inside grouped short options), and report errors in our own words. Options may
+    // follow file names; after "--" every argument is a file name.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int choice = getopt_long(argc, argv, ":e:", long_options, nullptr);
+        if (choice == -1) break;
+        switch (choice) {
+            case 'e':
+                options.statements.emplace_back(optarg);
+                break;
+            case OPTION_HELP:
+                options.help = true;
+                break;
+            case OPTION_VERSION:
+                options.version = true;
+                break;
+            case OPTION_ON_ERROR:
+                if (std::strcmp(optarg, "status") != 0) {
+                    return usage_error(program, "invalid value '" + std::string(optarg) +
+                                                    "' for --on-error (the one value is 'status')");
+                }
+                options.status_on_error = true;
+                break;
+            case OPTION_GNU_ERRORS:
+                options.gnu_errors = true;
+                break;
+            case OPTION_HISTORY:
+                if (*optarg == '\0') return usage_error(program, "--history needs a file name");
+                options.history_file = optarg;
+                break;
+            case ':':
+                return usage_error(program,
+                                   "option '" + option_text(argv) + "' requires an argument");
+            default:
+                return usage_error(program, "unrecognized option '" + option_text(argv) + "'");
+        }
+    }
+    for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
+    if (options.help) {
+        std::cout << usage_text(program);
+        return OPTIONS_EXIT;
+    }
+    if (options.version) {
+        std::cout << "Interpreter for Vesk, version " << INTERPRETER_VERSION << ", "
+                  << PROJECT_ADDRESS << "\n";
+        return OPTIONS_EXIT;
+    }
+    return OPTIONS_RUN;
+}
+
+}  // namespace Morvel
