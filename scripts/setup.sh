@@ -6,6 +6,12 @@ for tool in cmake make g++ flex bison; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+# The packaging tests: dpkg-shlibdeps (dpkg-dev) and file make the .deb's Depends line, groff
+# checks the man page; the editor tests run the syntax file generator with python3.
+command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
+command -v file >/dev/null 2>&1 || missing+=(file)
+command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/FlexLexer.h ] || missing+=(flex)
 command -v pkg-config >/dev/null 2>&1 || missing+=(pkg-config)
 [ -f /usr/include/histedit.h ] || missing+=(libedit-dev)
