@@ -32,6 +32,17 @@ constexpr std::size_t MAX_PATH_NESTING = 10000;
                         " levels deep!\n");
 }
 
+}  // namespace
+
+void check_parse_depth(std::size_t stack_size) {
+    // Every nesting level takes at most four places on the parser's stack (a conditional action:
+    // its condition, "=>", its action and "/"), so input past this bound is nested deeper than
+    // any expression may be and is refused before anything of it is built.
+    if (stack_size > 4 * MAX_NESTING + 1000) refuse_nesting();
+}
+
+namespace {
+
 // Refuses an expression nested too deeply (it is registered, so the failed parse frees it).
 Expression* bounded(Expression* expression) {
     if (expression->get_depth() > MAX_NESTING) refuse_nesting();

@@ -172,4 +172,9 @@ std::vector<std::string>* add_heuristic(std::vector<std::string>* list, Value* h
 // heuristics: a heuristic's name
 Value* make_heuristic(const std::string& name);
 
+/// Refuses the input when the parser's stack is deeper than the nesting any expression may have
+/// ("Expression nested more than 100000 levels deep!"). Checked at every reduction, so over-deep
+/// input is refused as soon as it is read, before it is built.
+void check_parse_depth(std::size_t stack_size);
+
 }  // namespace Morvel

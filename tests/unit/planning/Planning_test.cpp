@@ -199,3 +199,40 @@ TEST(CompositeExecution, FailedInnerBranchesKeepTheEnvironmentsBalanced) {
 
 }  // namespace
 }  // namespace Morvel
+
+namespace Morvel {
+namespace {
+
+// Two loaded actions share the name a composite body calls (a later import may add one). The
+// first has no satisfied precondition and leaves the probe's rating negative, so the second runs
+// in search mode inside the probe; a composite action that calls itself never ends.
+TEST(CompositeExecution, ProbesAndSelfCallsEndCleanly) {
+    const char* const program =
+        "module w:\n  domains:\n    literal t.\n  relations:\n    done(t).\n    ready(t).\nend.\n"
+        "beliefs b:\n  worlds:\n    w.\nend.\n"
+        "action step():\n  preconditions:\n    ready(x).\n  add:\n    done(x).\nend.\n"
+        "action twice():\n  composite:\n    step() ; step()\nend.\n"
+        "action loop():\n  composite:\n    step() ; loop()\nend.\n"
+        "problem probed:\n  beliefs: b.\n  actions: twice.\n  goal: done(x)\n  max_depth: 2\n"
+        "  heuristics: goal_probing.\nend.\n"
+        "problem forever:\n  beliefs: b.\n  actions: loop.\n  goal: done(x)\n  max_depth: 2\n"
+        "  heuristics: none.\nend.\n";
+    const char* const later = "action step():\n  add:\n    done(x).\nend.\n";
+    const SessionOutput session = run_session(
+        "import \"a.vsk\".\nimport \"b.vsk\".\nexecute probed.\nexecute forever.\nexecute "
+        "probed.\n",
+        {{"a.vsk", program}, {"b.vsk", later}});
+    EXPECT_NE(session.err.find("Composite actions nested more than 1000 levels deep in "
+                               "composite action loop!\n"),
+              std::string::npos)
+        << session.err;
+    // Both executions of the probed problem end the same way, and the session goes on.
+    const std::size_t first = session.out.find("Executing planning for problem probed...\n");
+    const std::size_t second =
+        session.out.find("Executing planning for problem probed...\n", first + 1);
+    ASSERT_NE(second, std::string::npos) << session.out;
+    EXPECT_NE(session.out.find("Thanks for using!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Morvel
