@@ -127,8 +127,9 @@ void Application::add_to_variable_space(Program* program, VariableSpace* space) 
 int Application::process_import(const std::string& path) {
     std::error_code error;
     std::ifstream file;
-    // A directory opens like a file but reads as nothing; it is no program file either.
-    if (!std::filesystem::is_directory(path, error)) file.open(path);
+    // Only a regular file can be read to its end: a directory reads as nothing, and a named
+    // pipe without a writer, a socket or a device would block or never end.
+    if (std::filesystem::is_regular_file(path, error)) file.open(path);
     if (!file.is_open()) throw new Exception("Cannot open file '" + path + "'.\n");
     std::unique_ptr<parser_line> line = parse_file(file, path);
     file.close();
