@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack into a scratch folder and checks its control file (a
 # computed Depends line, the descriptive fields, the interpreter's version) and its contents (the
-# packaged interpreter runs and prints that version).
+# packaged interpreter runs and tells that version through --version).
 # Usage: deb_test.sh CPACK BUILD_DIR SOURCE_DIR
 set -u
 cpack=$1 build=$2 source=$3
@@ -51,10 +51,10 @@ for path in ./usr/bin/vesk ./usr/share/man/man1/vesk.1.gz ./usr/share/doc/vesk/e
     grep -qx -- "$path" "$scratch/contents" || fail "the package lacks $path"
 done
 
-# The packaged interpreter runs and its banner gives the package's version.
+# The packaged interpreter runs and gives the package's version.
 dpkg-deb -x "$deb" "$scratch/root"
-banner=$(printf 'exit.\n' | "$scratch/root/usr/bin/vesk" | head -n 1)
+told=$("$scratch/root/usr/bin/vesk" --version < /dev/null)
 version=$(field Version)
-grep -qF "version $version," <<<"$banner" ||
-    fail "the package's version $version is not the one the banner gives: $banner"
+grep -qF "version $version," <<<"$told" ||
+    fail "the package's version $version is not the one vesk --version gives: $told"
 exit $failed

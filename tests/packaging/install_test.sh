@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch DESTDIR under the prefix /usr and checks what lands
-# there: the interpreter runs, the man page is the source compressed without name or time stamp,
+# there: the interpreter tells its version and runs, the man page is the source compressed without name or time stamp,
 # the examples are exact copies, and nothing else is installed.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -u
@@ -35,8 +35,14 @@ if ! diff "$scratch/expected" "$scratch/actual" > "$scratch/diff"; then
     cat "$scratch/diff"
 fi
 
-# The binary runs a session: banner first, farewell last, status 0.
+# The binary tells its version on one line, and runs a session: banner first, farewell last,
+# status 0.
 if [ -x "$root/bin/vesk" ]; then
+    version=$("$root/bin/vesk" --version < /dev/null)
+    status=$?
+    [ "$status" -eq 0 ] || fail "vesk --version exited with status $status"
+    grep -Eqx 'Interpreter for Vesk, version [0-9][0-9.]*, [^ ]+' <<<"$version" ||
+        fail "vesk --version printed: $version"
     printf 'exit.\n' | "$root/bin/vesk" > "$scratch/out" 2> "$scratch/err"
     status=$?
     [ "$status" -eq 0 ] || fail "vesk exited with status $status"
