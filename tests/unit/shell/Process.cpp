@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -149,6 +150,18 @@ bool TerminalSession::wait_for(const std::string& text, std::chrono::millisecond
             return screen_.find(text, seen_) != std::string::npos;
         }
     }
+}
+
+bool TerminalSession::wait_for_prompt(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    if (!wait_for("# ", limit)) return false;
+    // The two ends of a pseudo-terminal share one set of modes.
+    termios modes{};
+    while (tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ICANON) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        read_some(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 int TerminalSession::wait_exit(std::chrono::milliseconds limit) {

@@ -51,6 +51,10 @@ class TerminalSession {
     /// successful wait stopped at; true when it does in time, and the point moves past it.
     bool wait_for(const std::string& text,
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+    /// Waits for the prompt "# " and then for the line editor to take the terminal out of line
+    /// mode: the editor shows its prompt just before, and a key typed in between would reach
+    /// the terminal's own line discipline (Ctrl-C as a signal).
+    bool wait_for_prompt(std::chrono::milliseconds limit = std::chrono::seconds(20));
     /// Everything the terminal has shown so far.
     const std::string& screen() const { return screen_; }
     /// Reads to the end and returns the exit status (-1 when it did not exit in time or

@@ -45,7 +45,7 @@ std::string long_reasoning_module() {
 
 // Types a line at the next prompt.
 void enter(TerminalSession& vesk, const std::string& keys) {
-    ASSERT_TRUE(vesk.wait_for("# ")) << vesk.screen();
+    ASSERT_TRUE(vesk.wait_for_prompt()) << vesk.screen();
     vesk.type(keys);
 }
 
