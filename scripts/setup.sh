@@ -15,6 +15,8 @@ command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/FlexLexer.h ] || missing+=(flex)
 command -v pkg-config >/dev/null 2>&1 || missing+=(pkg-config)
 [ -f /usr/include/histedit.h ] || missing+=(libedit-dev)
+# The fuzz targets: clang, whose libFuzzer runtime is checked below.
+command -v clang++ >/dev/null 2>&1 || missing+=(clang)
 if [ ${#missing[@]} -gt 0 ]; then
     packages=()
     for tool in "${missing[@]}"; do
@@ -25,4 +27,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     done
     apt-get update
     DEBIAN_FRONTEND=noninteractive apt-get install -y "${packages[@]}"
+fi
+# libFuzzer is in clang's runtime package (libclang-rt-N-dev), which clang does not always pull in.
+fuzzer_runtime="$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a"
+if [ ! -f "$fuzzer_runtime" ]; then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y \
+        "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
 fi

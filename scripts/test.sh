@@ -2,6 +2,7 @@
 # Sets up, then builds and runs every test twice: in a normal build and in a build with
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer. Both builds treat warnings in
 # Vesk's own sources as errors.
+# Then runs each fuzz target for a minute in a third build, made with clang.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,3 +14,16 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DVESK_
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs")
+# Fuzzing: each libFuzzer target runs for a minute from the seeds (and what earlier runs kept in
+# build-fuzz/fuzz/corpus); a crash, leak, sanitizer report or slow input fails the script and is
+# saved under build-fuzz/fuzz/artifacts (docs/fuzzing.md).
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVESK_FUZZ=ON -DVESK_TESTS=OFF
+cmake --build build-fuzz -j"$jobs" --target vesk_fuzz
+mkdir -p build-fuzz/fuzz/artifacts
+for target in line import session; do
+    mkdir -p "build-fuzz/fuzz/corpus/$target"
+    build-fuzz/vesk_fuzz_$target -max_total_time=60 -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
+        -dict=fuzz/vesk.dict -artifact_prefix="$PWD/build-fuzz/fuzz/artifacts/$target-" \
+        -print_final_stats=1 "build-fuzz/fuzz/corpus/$target" "build-fuzz/fuzz/seeds/$target"
+done
