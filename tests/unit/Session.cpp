@@ -2,7 +2,11 @@
 // standard streams, in a scratch working directory.
 #include "Session.h"
 
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +56,25 @@ class ScratchDirectory {
     std::filesystem::path path_;
 };
 
+// Runs the work on a thread with the stack the interpreter has in the program (see
+// src/shell/main.cpp): deep input and long chains recurse once per level.
+void run_on_large_stack(const std::function<void()>& work) {
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_t thread;
+    if (pthread_attr_setstacksize(&attributes, std::size_t{1} << 30) == 0 &&
+        pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)) == 0) {
+        pthread_join(thread, nullptr);
+    } else {
+        work();
+    }
+    pthread_attr_destroy(&attributes);
+}
+
 }  // namespace
 
 SessionOutput run_session(const std::string& lines,
@@ -67,10 +90,18 @@ SessionOutput run_session(const std::string& lines,
     {
         Capture out(std::cout);
         Capture err(std::cerr);
-        {
-            Application application(&input);
-            application.start();
-        }
+        run_on_large_stack([&input, &output] {
+            timespec start{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+            {
+                Application application(&input);
+                application.start();
+            }
+            timespec end{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+            output.cpu_seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
+                                 static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+        });
         output.out = out.text();
         output.err = err.text();
     }

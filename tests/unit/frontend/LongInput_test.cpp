@@ -1,9 +1,7 @@
 // Long chains and deep nesting in files: chains are built in time linear in their length, and
 // input nested deeper than any expression may be is refused as soon as it is read.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <chrono>
 #include <string>
 
 #include "Session.h"
@@ -27,41 +25,13 @@ std::string repeated(const std::string& part, const std::string& separator, int 
     return text;
 }
 
-struct Timed {
-    SessionOutput session;
-    double seconds;
-};
-
-// The interpreter runs on a thread with a large stack, as the program does: checking and
-// evaluating a long chain recurse once per link.
-Timed import_program(const std::string& program) {
-    struct Job {
-        const std::string* program;
-        Timed result;
-    } job{&program, {}};
-    auto run = [](void* argument) -> void* {
-        auto* job = static_cast<Job*>(argument);
-        const auto start = std::chrono::steady_clock::now();
-        job->result.session = run_session("import \"long.vsk\".\n", {{"long.vsk", *job->program}});
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        job->result.seconds = took.count();
-        return nullptr;
-    };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, std::size_t{1} << 30);
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, run, &job) == 0) {
-        pthread_join(thread, nullptr);
-    } else {
-        run(&job);
-    }
-    pthread_attr_destroy(&attributes);
-    return job.result;
+SessionOutput import_program(const std::string& program) {
+    return run_session("import \"long.vsk\".\n", {{"long.vsk", program}});
 }
 
-// The bounds are far above what linear work takes, even under sanitizers, and far below what
-// work growing with the square of the length would take.
+// The bounds, in processor time (other processes do not count), are far above what linear work
+// takes, even under sanitizers, and far below what work growing with the square of the length
+// would take.
 constexpr double BOUND_SECONDS = 30;
 
 TEST(LongInput, ChainsOfEveryKindLoad) {
@@ -88,11 +58,11 @@ TEST(LongInput, ChainsOfEveryKindLoad) {
             "  q(e).\nend.\n",
     };
     for (const std::string& program : cases) {
-        const Timed run = import_program(program);
-        EXPECT_NE(run.session.out.find("Program loaded!"), std::string::npos)
+        const SessionOutput run = import_program(program);
+        EXPECT_NE(run.out.find("Program loaded!"), std::string::npos)
             << program.substr(0, 160) << "\n"
-            << run.session.err.substr(0, 300);
-        EXPECT_LT(run.seconds, BOUND_SECONDS) << program.substr(0, 160);
+            << run.err.substr(0, 300);
+        EXPECT_LT(run.cpu_seconds, BOUND_SECONDS) << program.substr(0, 160);
     }
 }
 
@@ -110,9 +80,9 @@ TEST(LongInput, OverDeepInputIsRefusedBeforeItIsBuilt) {
             "m.p(a).\n domains:\n  literal e.\n relations:\n  q(e).\nend.\n",
     };
     for (const std::string& program : cases) {
-        const Timed run = import_program(program);
-        EXPECT_EQ(run.session.err, refused) << program.substr(0, 160);
-        EXPECT_LT(run.seconds, BOUND_SECONDS) << program.substr(0, 160);
+        const SessionOutput run = import_program(program);
+        EXPECT_EQ(run.err, refused) << program.substr(0, 160);
+        EXPECT_LT(run.cpu_seconds, BOUND_SECONDS) << program.substr(0, 160);
     }
 }
 
