@@ -59,9 +59,10 @@ LineEditor::LineEditor(std::string history_file)
     // Ctrl-C at the prompt is a key that clears the line; while a command runs the terminal is
     // back in its own mode, where Ctrl-C sends SIGINT and stops the command.
     el_set(editor_, EL_SETTY, "-d", "-isig", nullptr);
-    el_set(editor_, EL_ADDFN, "vesk-clear-line", "Clear the line", clear_line);
+    // Wide names: libedit's narrow EL_ADDFN copies the names and never frees the copies.
+    el_wset(editor_, EL_ADDFN, L"vesk-clear-line", L"Clear the line", clear_line);
     el_set(editor_, EL_BIND, "^C", "vesk-clear-line", nullptr);
-    el_set(editor_, EL_ADDFN, "vesk-complete", "Complete the word", complete_word);
+    el_wset(editor_, EL_ADDFN, L"vesk-complete", L"Complete the word", complete_word);
     el_set(editor_, EL_BIND, "^I", "vesk-complete", nullptr);
     el_set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
 }
