@@ -125,10 +125,16 @@ run_one() {
     # after "Answer: 1"; the Prolog program prints one answer a line.
     case "$sys" in
         vesk)
-            run_answers=$(awk '/== Results ==/ { on = 1; next } /^# / { on = 0 }
-                on && NF && $0 != "unknown" { n++; if ($NF == "inconsistent") i++ }
-                END { printf "%d", n; if (i) printf "/%di", i }' "$out")
-            { [ "$rc" = 0 ] && [ ! -s "$err" ] && grep -q '== Results ==' "$out"; } || bad=1 ;;
+            # A planning session answers with the number of steps of the plan it found.
+            if grep -q '^Plan found:' "$out"; then
+                run_answers="plan $(grep -c '^[0-9][0-9]*\. ' "$out")"
+                { [ "$rc" = 0 ] && [ ! -s "$err" ]; } || bad=1
+            else
+                run_answers=$(awk '/== Results ==/ { on = 1; next } /^# / { on = 0 }
+                    on && NF && $0 != "unknown" { n++; if ($NF == "inconsistent") i++ }
+                    END { printf "%d", n; if (i) printf "/%di", i }' "$out")
+                { [ "$rc" = 0 ] && [ ! -s "$err" ] && grep -q '== Results ==' "$out"; } || bad=1
+            fi ;;
         clingo)
             run_answers=$(awk 'seen == 1 { for (k = 1; k <= NF; k++) { n++; if ($k ~ /inconsistent/) i++ } }
                 { seen = seen ? seen + 1 : 0 } /^Answer: 1$/ { seen = 1 }
