@@ -2,6 +2,7 @@
 #include "frontend/Parser.h"
 
 #include "base/Exception.h"
+#include "base/MemoryBound.h"
 #include "base/Output.h"
 #include "frontend/Disposable.h"
 #include "frontend/Scanner.h"
@@ -37,6 +38,13 @@ std::unique_ptr<parser_line> Parser::parse() {
         toDeleteAll = nullptr;
         if (registry) registry->clear();
         output_->print(error.get());
+    } catch (const std::bad_alloc&) {
+        // What the parse built so far is freed, as after a syntax error.
+        std::unique_ptr<Disposable> registry(toDeleteAll);
+        toDeleteAll = nullptr;
+        if (registry) registry->clear();
+        Exception error(out_of_memory_message());
+        output_->print(&error);
     }
     // Grammar actions copy token values, so none is referenced after the parse.
     toDelete.clear();

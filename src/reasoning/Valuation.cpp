@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Exception.h"
+#include "base/MemoryBound.h"
 
 namespace Morvel {
 
@@ -92,6 +93,10 @@ Valuation::RowIndex Valuation::find_row(const ValueId* ids) const {
 
 void Valuation::grow() {
     const std::size_t capacity = slots_.empty() ? FIRST_CAPACITY : slots_.size() * 2;
+    // At half that capacity the table holds its rows' ids and values and the slots; a table that
+    // would pass the bound stops the command here, before it takes the memory.
+    check_memory_bound(capacity * sizeof(RowIndex) +
+                       capacity / 2 * (arity_ * sizeof(ValueId) + sizeof(values_[0])));
     slots_.assign(capacity, NO_ROW);
     const std::size_t capacity_mask = capacity - 1;
     for (RowIndex row = 0; row < row_count(); ++row) {
@@ -144,7 +149,9 @@ Valuation::RowIndex Valuation::insert_row(const ValueId* ids, logic_type value) 
     if (2 * (values_.size() + 1) > slots_.size()) grow();
     const auto row = static_cast<RowIndex>(values_.size());
     ids_.insert(ids_.end(), ids, ids + arity_);
-    const int code = value >= 0 && value < DEAD ? static_cast<int>(value) : 0;
+    // An out-of-range code (only a corrupted value could carry one) is stored as no value.
+    const int raw = static_cast<int>(value);
+    const int code = raw >= 0 && raw < DEAD ? raw : 0;
     values_.push_back(static_cast<std::uint8_t>(code));
     ++alive_;
     ++counts_[bucket(code)];

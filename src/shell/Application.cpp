@@ -8,6 +8,7 @@
 #include "base/Exception.h"
 #include "base/Interpreter.h"
 #include "base/Interrupt.h"
+#include "base/MemoryBound.h"
 #include "base/Output.h"
 #include "checker/Checker.h"
 #include "frontend/Parser.h"
@@ -129,7 +130,17 @@ int Application::execute_line(const std::string& text) {
         std::unique_ptr<Exception> error(raised);
         output_->print(error.get());
         return 1;
+    } catch (const std::bad_alloc&) {
+        report_out_of_memory();
+        return 1;
     }
+}
+
+void Application::report_out_of_memory() {
+    // What the failing command built is freed by now; what it changed was put back by the
+    // clean-up of each step, which runs for this failure as for any error.
+    Exception error(out_of_memory_message());
+    output_->print(&error);
 }
 
 void Application::import_file(const std::string& path) {
@@ -139,6 +150,8 @@ void Application::import_file(const std::string& path) {
     } catch (Exception* raised) {
         std::unique_ptr<Exception> error(raised);
         output_->print(error.get());
+    } catch (const std::bad_alloc&) {
+        report_out_of_memory();
     }
 }
 

@@ -94,6 +94,8 @@ class Application {
     ModuleGeneric* find_any(const std::string& name) const;
 
   private:
+    // Reports a command that failed to allocate memory.
+    void report_out_of_memory();
     // Runs the command of one parsed line; returns what parse_line returns.
     int dispatch(struct parser_line& line);
     // Lets the modules of a checked program reason in order and appends them to the module list.

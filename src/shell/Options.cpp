@@ -3,6 +3,8 @@
 
 #include <getopt.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -18,6 +20,7 @@ enum long_only_option {
     OPTION_ON_ERROR = 258,
     OPTION_GNU_ERRORS = 259,
     OPTION_HISTORY = 260,
+    OPTION_MEMORY_LIMIT = 261,
 };
 
 std::string program_name(int argc, char** argv) {
@@ -54,6 +57,8 @@ std::string usage_text(const std::string& program) {
            "      --on-error=status    exit with status 1 when any error was reported\n"
            "      --gnu-errors         report syntax errors of files as FILE:LINE:COLUMN: message\n"
            "      --history=FILE       keep the line history in FILE across sessions\n"
+           "      --memory-limit=MIB   stop a command whose table of tuples would need more\n"
+           "                           than MIB mebibytes (default: half the memory)\n"
            "      --help               print this help and exit\n"
            "      --version            print the version and exit\n"
            "\n"
@@ -69,6 +74,7 @@ options_result parse_options(int argc, char** argv, Options& options) {
         {"on-error", required_argument, nullptr, OPTION_ON_ERROR},
         {"gnu-errors", no_argument, nullptr, OPTION_GNU_ERRORS},
         {"history", required_argument, nullptr, OPTION_HISTORY},
+        {"memory-limit", required_argument, nullptr, OPTION_MEMORY_LIMIT},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long keeps its position in globals: start over on every call (0 also resets its
@@ -103,6 +109,18 @@ options_result parse_options(int argc, char** argv, Options& options) {
                 if (*optarg == '\0') return usage_error(program, "--history needs a file name");
                 options.history_file = optarg;
                 break;
+            case OPTION_MEMORY_LIMIT: {
+                char* end = nullptr;
+                errno = 0;
+                const unsigned long long mebibytes = std::strtoull(optarg, &end, 10);
+                if (end == optarg || *end != '\0' || errno != 0 || mebibytes == 0 ||
+                    optarg[0] == '-' || mebibytes > (std::size_t{1} << 40)) {
+                    return usage_error(program, "invalid value '" + std::string(optarg) +
+                                                    "' for --memory-limit (a number of MiB)");
+                }
+                options.memory_limit_mib = static_cast<std::size_t>(mebibytes);
+                break;
+            }
             case ':':
                 return usage_error(program,
                                    "option '" + option_text(argv) + "' requires an argument");

@@ -1,6 +1,7 @@
 // Options: the command line of the interpreter, read with getopt_long.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct Options {
     bool status_on_error = false;         // --on-error=status: exit 1 when an error was reported
     bool gnu_errors = false;              // --gnu-errors: FILE:LINE:COLUMN: syntax errors
     std::string history_file;             // --history=FILE: kept across sessions; empty: none
+    std::size_t memory_limit_mib = 0;     // --memory-limit=MIB: the memory bound; 0: default
 };
 
 /// What reading the command line found.

@@ -7,6 +7,7 @@
 
 #include "base/Exception.h"
 #include "base/Interrupt.h"
+#include "base/MemoryBound.h"
 #include "base/Output.h"
 #include "checker/Checker.h"
 #include "frontend/Parser.h"
@@ -142,7 +143,7 @@ int Application::process_import(const std::string& path) {
     line.reset();
 
     try {
-        checker_->check(program);
+        guard_memory([&] { checker_->check(program); });
     } catch (Exception*) {
         // Nothing of a rejected program stays; its constants were never interned.
         discard_program(program);
@@ -154,7 +155,7 @@ int Application::process_import(const std::string& path) {
     variable_space_->record_additions();
     try {
         try {
-            add_to_variable_space(program, variable_space_.get());
+            guard_memory([&] { add_to_variable_space(program, variable_space_.get()); });
         } catch (Exception*) {
             discard_program(program);
             throw;
@@ -210,7 +211,7 @@ void Application::reason_in_order(Program* program) {
         ModuleGeneric* module = order[i];
         try {
             module->set_disable_constraints(true);
-            module->reason();
+            guard_memory([module] { module->reason(); });
             if (module->get_module_type() == MODULE_BELIEF_T) module->set_modules(modules_.get());
         } catch (Exception*) {
             // The modules that reasoned stay loaded; the failing one, the rest and the

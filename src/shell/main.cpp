@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/Interrupt.h"
+#include "base/MemoryBound.h"
 #include "base/Output.h"
 #include "shell/Application.h"
 #include "shell/LineEditor.h"
@@ -32,6 +33,7 @@ int run_session(const Morvel::Options& options) {
     // At an interactive prompt Ctrl-C is a key of the line editor; elsewhere it ends the process
     // between commands, as it would without a handler.
     install_interrupt_handler(interactive ? IDLE_INTERRUPT_IGNORED : IDLE_INTERRUPT_TERMINATES);
+    if (options.memory_limit_mib > 0) set_memory_bound_bytes(options.memory_limit_mib << 20);
     std::unique_ptr<LineEditor> editor;
     bool failed = false;
     {
