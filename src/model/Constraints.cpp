@@ -46,6 +46,15 @@ Constraints::~Constraints() {
     delete_expressions(soft_);
 }
 
+std::vector<Expression*> Constraints::selected(bool hard, bool soft) const {
+    std::vector<Expression*> constraints;
+    if (hard && hard_ != nullptr)
+        constraints.insert(constraints.end(), hard_->begin(), hard_->end());
+    if (soft && soft_ != nullptr)
+        constraints.insert(constraints.end(), soft_->begin(), soft_->end());
+    return constraints;
+}
+
 std::string Constraints::print_section() const {
     const bool has_hard = hard_ != nullptr && !hard_->empty();
     const bool has_soft = soft_ != nullptr && !soft_->empty();

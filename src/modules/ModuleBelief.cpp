@@ -79,15 +79,7 @@ Result ModuleBelief::evaluate_expression_bf(Expression* expression) {
 }
 
 bool ModuleBelief::check_constraints_local(bool hard, bool soft) {
-    std::vector<Expression*> constraints;
-    const std::vector<Expression*>* hard_list = constraints_->get_hard_constraints();
-    const std::vector<Expression*>* soft_list = constraints_->get_soft_constraints();
-    if (hard && hard_list != nullptr) {
-        constraints.insert(constraints.end(), hard_list->begin(), hard_list->end());
-    }
-    if (soft && soft_list != nullptr) {
-        constraints.insert(constraints.end(), soft_list->begin(), soft_list->end());
-    }
+    std::vector<Expression*> constraints = constraints_->selected(hard, soft);
     return check_constraints(&constraints, constraints_busy_, &domains_, &member_modules_, this);
 }
 

@@ -58,10 +58,7 @@ bool ReasoningCache::reusable(ModuleGeneric* world, const std::vector<Rule*>* ex
         if (is_debug_enabled(traced)) return false;
     }
     if (const Constraints* constraints = local->get_constraints()) {
-        for (const auto* list :
-             {constraints->get_hard_constraints(), constraints->get_soft_constraints()}) {
-            if (list != nullptr && !list->empty()) return false;
-        }
+        if (!constraints->selected(true, true).empty()) return false;
     }
     const std::string& name = local->get_name();
     for (const Rule* rule : *local->get_rules()) {
