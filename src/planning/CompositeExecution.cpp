@@ -401,28 +401,32 @@ bool ModuleProblem::traverse_term(const std::shared_ptr<StackElem>& element, Mod
             "arguments. Unexpected term found in composite action " +
             action->get_name() + "\n");
     }
-    int max_rating = -100;
+    TermCall call{element, action, world,  belief,     step,
+                  level,   plan,   rating, key_prefix, stack_size};
     const std::string& called = element->expression->get_term()->get_relation();
     std::vector<ModuleGeneric*> actions;
     if (const std::vector<ModuleGeneric*>* loaded = interpreter_actions()) actions = *loaded;
     for (ModuleGeneric* module : actions) {
         if (module->get_name() != called) continue;
         auto* callee = static_cast<ModuleAction*>(module);
-        const CallOutcome outcome = call_action(element, callee, action, world, belief, step, level,
-                                                plan, rating, key_prefix, stack_size, max_rating);
+        const CallOutcome outcome = call_action(call, callee);
         if (outcome == CallOutcome::SUCCEEDED) return true;
     }
     put_back(element, step);
     return false;
 }
 
-ModuleProblem::CallOutcome ModuleProblem::call_action(const std::shared_ptr<StackElem>& element,
-                                                      ModuleAction* callee, ModuleAction* action,
-                                                      ModuleGeneric* world, ModuleGeneric* belief,
-                                                      int step, int level,
-                                                      std::vector<std::string>& plan, int& rating,
-                                                      const std::string& key_prefix,
-                                                      std::size_t stack_size, int& max_rating) {
+ModuleProblem::CallOutcome ModuleProblem::call_action(TermCall& call, ModuleAction* callee) {
+    const std::shared_ptr<StackElem>& element = call.element;
+    ModuleAction* action = call.action;
+    ModuleGeneric* world = call.world;
+    ModuleGeneric* belief = call.belief;
+    const int step = call.step;
+    const int level = call.level;
+    std::vector<std::string>& plan = call.plan;
+    int& rating = call.rating;
+    int& max_rating = call.max_rating;
+    const std::string& key_prefix = call.key_prefix;
     const bool trace = composite_traced();
     if (trace)
         std::cout << at_step(step) << "Checking action \"" << callee->get_name() << "\":\n\n";
@@ -444,8 +448,7 @@ ModuleProblem::CallOutcome ModuleProblem::call_action(const std::shared_ptr<Stac
     }
 
     if (candidates.empty() && element->parallel_branch && !disallow_failed_preconditions_) {
-        return let_through(element, callee, action, world, belief, step, level, plan, rating,
-                           key_prefix, stack_size, max_rating);
+        return let_through(call, callee);
     }
 
     for (const ActionEntry& candidate : candidates) {
@@ -482,10 +485,9 @@ ModuleProblem::CallOutcome ModuleProblem::call_action(const std::shared_ptr<Stac
             }
             // A composite action that calls itself would expand without end.
             if (element->level + 1 > MAX_COMPOSITE_LEVEL) {
-                throw new Exception("Composite actions nested more than " +
-                                    std::to_string(MAX_COMPOSITE_LEVEL) +
-                                    " levels deep in composite action " + action->get_name() +
-                                    "!\n");
+                throw new Exception(
+                    "Composite actions nested more than " + std::to_string(MAX_COMPOSITE_LEVEL) +
+                    " levels deep in composite action " + action->get_name() + "!\n");
             }
             extract_composite_to_stack(callee->get_composite_expr(),
                                        std::make_shared<Bindings>(bindings), world, action,
@@ -526,7 +528,7 @@ ModuleProblem::CallOutcome ModuleProblem::call_action(const std::shared_ptr<Stac
             snapshot.restore();
             return CallOutcome::SUCCEEDED;
         }
-        trim_stack(stack_size, step);
+        trim_stack(call.stack_size, step);
         snapshot.restore();
     }
     rating = max_rating;
@@ -537,13 +539,17 @@ ModuleProblem::CallOutcome ModuleProblem::call_action(const std::shared_ptr<Stac
     return CallOutcome::FAILED;
 }
 
-ModuleProblem::CallOutcome ModuleProblem::let_through(const std::shared_ptr<StackElem>& element,
-                                                      ModuleAction* callee, ModuleAction* action,
-                                                      ModuleGeneric* world, ModuleGeneric* belief,
-                                                      int step, int level,
-                                                      std::vector<std::string>& plan, int& rating,
-                                                      const std::string& key_prefix,
-                                                      std::size_t stack_size, int& max_rating) {
+ModuleProblem::CallOutcome ModuleProblem::let_through(TermCall& call, ModuleAction* callee) {
+    const std::shared_ptr<StackElem>& element = call.element;
+    ModuleAction* action = call.action;
+    ModuleGeneric* world = call.world;
+    ModuleGeneric* belief = call.belief;
+    const int step = call.step;
+    const int level = call.level;
+    std::vector<std::string>& plan = call.plan;
+    int& rating = call.rating;
+    int& max_rating = call.max_rating;
+    const std::string& key_prefix = call.key_prefix;
     if (composite_traced()) {
         std::cout << at_step(step) << "Action \"" << callee->get_name()
                   << "\" is not executable due to failed preconditions! Letting it conditionally "
@@ -563,7 +569,7 @@ ModuleProblem::CallOutcome ModuleProblem::let_through(const std::shared_ptr<Stac
         }
         plan.push_back(indent_of(element->level) + callee->get_name() +
                        "() - failed preconditions");
-        trim_stack(stack_size, step);
+        trim_stack(call.stack_size, step);
         return CallOutcome::SUCCEEDED;
     }
     rating = max_rating;

@@ -110,16 +110,24 @@ class ModuleProblem : public ModuleGeneric {
                        std::vector<std::string>& plan, int& rating, const std::string& key_prefix,
                        std::size_t stack_size);
     enum class CallOutcome { SUCCEEDED, FAILED };
-    // Tries one action of the called name; max_rating collects the best rating seen.
-    CallOutcome call_action(const std::shared_ptr<StackElem>& element, ModuleAction* callee,
-                            ModuleAction* action, ModuleGeneric* world, ModuleGeneric* belief,
-                            int step, int level, std::vector<std::string>& plan, int& rating,
-                            const std::string& key_prefix, std::size_t stack_size, int& max_rating);
+    // What the execution of one action call of a composite body works with.
+    struct TermCall {
+        const std::shared_ptr<StackElem>& element;  // the call's element, popped
+        ModuleAction* action;                       // the composite action the search took
+        ModuleGeneric* world;
+        ModuleGeneric* belief;
+        int step;
+        int level;
+        std::vector<std::string>& plan;
+        int& rating;
+        const std::string& key_prefix;
+        std::size_t stack_size;  // the composite stack's size after the call's element was popped
+        int max_rating = -100;   // the best rating of the called actions' choices
+    };
+    // Tries one action of the called name.
+    CallOutcome call_action(TermCall& call, ModuleAction* callee);
     // Goes on past a call in a parallel branch whose action has no satisfied precondition.
-    CallOutcome let_through(const std::shared_ptr<StackElem>& element, ModuleAction* callee,
-                            ModuleAction* action, ModuleGeneric* world, ModuleGeneric* belief,
-                            int step, int level, std::vector<std::string>& plan, int& rating,
-                            const std::string& key_prefix, std::size_t stack_size, int& max_rating);
+    CallOutcome let_through(TermCall& call, ModuleAction* callee);
     // Whether a variable bound in both is bound to different values.
     static bool conflicts_with(const Bindings& bindings, const Bindings& upper);
     // Puts a popped element back and undoes what executing it did to the environment stacks.
