@@ -17,9 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::run_session;
 
-TEST(ImportSpecialFiles, OnlyRegularFilesAreRead) {
+TEST(ImportRegularFilesOnly, OtherKindsOfFileAreRefusedAtOnce) {
     const fs::path scratch =
-        fs::temp_directory_path() / ("vesk-special-" + std::to_string(::getpid()));
+        fs::temp_directory_path() / ("vesk-import-kinds-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     const std::string fifo = (scratch / "pipe").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
