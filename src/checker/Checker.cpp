@@ -90,8 +90,11 @@ void Checker::check(Program* program) {
     IndexScope scope(*this);
 
     std::vector<ModuleGeneric*>* modules = program->get_modules();
+    visible_modules_.clear();
+    if (modules_ != nullptr) visible_modules_ = *modules_;
+    visible_modules_.insert(visible_modules_.end(), modules->begin(), modules->end());
     for (ModuleGeneric* module : *modules) {
-        if (module->get_module_type() == MODULE_BELIEF_T) module->set_modules(modules);
+        if (module->get_module_type() == MODULE_BELIEF_T) module->set_modules(&visible_modules_);
     }
 
     std::unordered_set<std::string> seen;
@@ -180,7 +183,7 @@ void Checker::check_module(ModuleGroup* module) {
 }
 
 void Checker::check_module(ModuleBelief* module) {
-    module->set_modules(program_->get_modules());
+    module->set_modules(&visible_modules_);
     const std::string name = module->get_name();
     check_not_loaded(name);
 
@@ -190,7 +193,11 @@ void Checker::check_module(ModuleBelief* module) {
     for (const Domain* domain : *domains) check_domain(name, domain, domain_counts, true);
 
     for (const ModuleGeneric* member : *module->get_member_modules()) {
-        if (member->get_module_type() != MODULE_LOCAL_T) {
+        // Every belief has the built-in modules among its members, to answer their literals.
+        const int type = member->get_module_type();
+        if (type == MODULE_INTERNAL_T || type == MODULE_EXTERNAL_T || type == MODULE_BEL_T)
+            continue;
+        if (type != MODULE_LOCAL_T) {
             throw new Exception("Member module " + member->get_name() + " of belief " + name +
                                 " is not a pure Vesk module (a local module)!\n");
         }

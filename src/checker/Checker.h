@@ -154,6 +154,9 @@ class Checker {
 
     std::vector<ModuleGeneric*>* modules_;  // borrowed: the interpreter's list
     Program* program_ = nullptr;            // borrowed, only while check runs
+    // The loaded modules followed by the program's: the worlds a belief of the program may name.
+    // Kept until the next check, since the belief reads it until it has reasoned.
+    std::vector<ModuleGeneric*> visible_modules_;
     // Names of the program's action modules in declaration order, only while check runs.
     std::vector<std::string> action_names_;
     // Name lookups of the running check or query check.

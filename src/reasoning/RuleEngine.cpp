@@ -11,6 +11,12 @@
 // unknown filling are false or unknown and never fire. So a head tuple can start to fire only
 // through a witness that holds a row changed since the rule's previous run; every other tuple
 // that fires now fired then already. Rows removed in phase two never create a witness.
+//
+// A module whose add or remove database holds rows (a world during planning) answers its own
+// literals with the model's row and the added row joined, as unknown while the remove database
+// lists the tuple, and a firing takes its tuple off that list. The rules then read views of
+// those relations kept equal to that answer, so that every change of what a literal reads is in
+// the change log of the table it reads.
 #include "reasoning/RuleEngine.h"
 
 #include <algorithm>
@@ -87,6 +93,76 @@ struct RuleEngine::Literal {
     }
 };
 
+// What the module answers for one of its relations that the add or remove database touches:
+// per tuple, the model's value joined with the added one, or unknown while the remove database
+// lists the tuple. Kept up to date from the model's change log and the list of removed rows.
+struct RuleEngine::OverlayView {
+    std::string relation;
+    const Valuation* added = nullptr;    // the add database's table, when it holds rows
+    const Valuation* removed = nullptr;  // the remove database's table, when it holds rows
+    const Valuation* model = nullptr;    // the model table the view was last updated from
+    std::size_t model_read = 0;          // how much of the model's change log the view has seen
+    std::vector<Valuation::RowIndex> listed;  // rows of removed alive at the last update
+    Valuation table;
+
+    bool lists(const ValueId* ids) const {
+        if (removed == nullptr) return false;
+        const Valuation::RowIndex row = removed->find_row(ids);
+        return row != Valuation::NO_ROW && removed->row_alive(row);
+    }
+
+    // Sets the view's row of the tuple to what the module answers for it.
+    void update(const ValueId* ids) {
+        bool present = false;
+        logic_type value = UNKNOWN;
+        for (const Valuation* source : {model, added}) {
+            if (source == nullptr) continue;
+            const Valuation::RowIndex row = source->find_row(ids);
+            if (row == Valuation::NO_ROW || !source->row_alive(row)) continue;
+            const auto held = static_cast<logic_type>(source->row_value(row));
+            value = present ? Logic::OR_RESULT(value, held) : held;
+            present = true;
+        }
+        if (present && lists(ids)) value = UNKNOWN;
+        const Valuation::RowIndex row = table.find_row(ids);
+        if (!present) {
+            if (row != Valuation::NO_ROW) table.remove_row(row);
+        } else if (row == Valuation::NO_ROW || !table.row_alive(row)) {
+            table.add_ids(ids, value);
+        } else {
+            table.set_row_value(row, value);
+        }
+    }
+
+    // Updates the rows the model changed, or every row after the model's table was replaced,
+    // and the rows the remove database no longer lists.
+    void update_from(const Valuation& current, bool all) {
+        if (all || model != &current) {
+            model = &current;
+            // Updating a row of the view itself changes its value or removes it, never inserts,
+            // so the view can be walked while it is updated.
+            for (const Valuation* source : {static_cast<const Valuation*>(&table), model, added}) {
+                if (source == nullptr) continue;
+                source->for_each([this](const ValueId* ids, logic_type) { update(ids); });
+            }
+        } else {
+            for (std::size_t at = model_read; at < current.log_size(); ++at) {
+                update(current.row_ids(current.log_at(at)));
+            }
+        }
+        model_read = current.log_size();
+        std::size_t kept = 0;
+        for (const Valuation::RowIndex row : listed) {
+            if (removed->row_alive(row)) {
+                listed[kept++] = row;
+            } else {
+                update(removed->row_ids(row));
+            }
+        }
+        listed.resize(kept);
+    }
+};
+
 struct RuleEngine::CompiledRule {
     const Rule* rule = nullptr;  // borrowed
     bool plain = false;          // evaluated by ModuleLocal::reason_about_rule
@@ -101,6 +177,7 @@ struct RuleEngine::CompiledRule {
     std::size_t slot_count = 0;
     std::vector<std::vector<Literal>> disjuncts;
     Valuation* head_table = nullptr;
+    Valuation* head_removed = nullptr;  // the remove database's table of the head relation
     // Whether the next run for a target must read the whole model instead of the change since
     // the previous run for it.
     bool fresh[2] = {true, true};
@@ -242,8 +319,18 @@ struct RuleEngine::Search {
 bool RuleEngine::applies(ModuleLocal& module) {
     if (is_debug_enabled(DEBUG_EVALUATION) || is_debug_enabled(DEBUG_CONSTRAINTS)) return false;
     if (interpreter_modules() == nullptr) return false;
-    if (!module.get_add_database()->holds_no_rows()) return false;
-    if (!module.get_remove_database()->holds_no_rows()) return false;
+    // A row of another length than its relation's is never read the way a view would.
+    bool fitting = true;
+    for (const Database* overlay : {module.get_add_database(), module.get_remove_database()}) {
+        overlay->for_each([&](const std::string& relation, const Valuation& table) {
+            if (table.alive_rows() == 0) return;
+            const Relation* declared = module.first_relation(relation);
+            if (declared != nullptr && declared->get_params()->size() != table.arity()) {
+                fitting = false;
+            }
+        });
+    }
+    if (!fitting) return false;
     const Constraints* constraints = module.get_constraints();
     if (constraints != nullptr && !module.constraints_disabled()) {
         const auto* hard = constraints->get_hard_constraints();
@@ -513,13 +600,72 @@ void RuleEngine::attach(CompiledRule& rule) {
     if (rule.plain) return;
     Database& model = *module_.get_wsm_database();
     rule.head_table = &module_.model_table(rule.head_relation);
+    rule.head_removed = module_.get_remove_database()->find(rule.head_relation);
+    if (rule.head_removed != nullptr && rule.head_removed->arity() != rule.head_slot.size()) {
+        rule.head_removed = nullptr;
+    }
     for (auto& literals : rule.disjuncts) {
         for (Literal& literal : literals) {
-            if (literal.source == Source::OWN) {
-                literal.table = model.find(literal.fact->get_relation());
+            if (literal.source != Source::OWN) continue;
+            const std::string& relation = literal.fact->get_relation();
+            literal.table = model.find(relation);
+            for (const auto& view : views_) {
+                if (view->relation == relation) literal.table = &view->table;
             }
         }
     }
+}
+
+void RuleEngine::open_views() {
+    Database& model = *module_.get_wsm_database();
+    auto view_for = [&](const std::string& relation) -> OverlayView* {
+        for (const auto& view : views_) {
+            if (view->relation == relation) return view.get();
+        }
+        const Valuation* table = model.find(relation);
+        if (table == nullptr) return nullptr;
+        auto view = std::make_unique<OverlayView>();
+        view->relation = relation;
+        view->table.set_arity(table->arity());
+        view->table.enable_change_log();
+        views_.push_back(std::move(view));
+        return views_.back().get();
+    };
+    module_.get_add_database()->for_each([&](const std::string& relation, const Valuation& table) {
+        if (table.alive_rows() == 0) return;
+        if (OverlayView* view = view_for(relation)) view->added = &table;
+    });
+    module_.get_remove_database()->for_each(
+        [&](const std::string& relation, const Valuation& table) {
+            if (table.alive_rows() == 0) return;
+            OverlayView* view = view_for(relation);
+            if (view == nullptr) return;
+            view->removed = &table;
+            for (Valuation::RowIndex row = 0; row < table.row_count(); ++row) {
+                if (table.row_alive(row)) view->listed.push_back(row);
+            }
+        });
+    update_views(true);
+    removed_at_start_ = removed_rows();
+}
+
+void RuleEngine::update_views(bool all) {
+    for (const auto& view : views_) {
+        view->update_from(module_.model_table(view->relation), all);
+    }
+}
+
+bool RuleEngine::withdrawn(const CompiledRule& rule, const ValueId* head) const {
+    if (rule.head_removed == nullptr || rule.head_removed->alive_rows() == 0) return false;
+    const Valuation::RowIndex row = rule.head_removed->find_row(head);
+    return row != Valuation::NO_ROW && rule.head_removed->row_alive(row);
+}
+
+std::size_t RuleEngine::removed_rows() const {
+    std::size_t rows = 0;
+    module_.get_remove_database()->for_each(
+        [&rows](const std::string&, const Valuation& table) { rows += table.alive_rows(); });
+    return rows;
 }
 
 void RuleEngine::start_phase(logic_type target, bool fresh) {
@@ -639,6 +785,7 @@ bool RuleEngine::holds_already(const CompiledRule& rule, const ValueId* head,
     // Firing also registers the head's constants in their domains, so it is only without
     // effect once they are known to be there.
     if (!all_pooled(rule, head)) return false;
+    if (withdrawn(rule, head)) return false;
     const Valuation::RowIndex present = rule.head_table->find_row(head);
     if (present == Valuation::NO_ROW || !rule.head_table->row_alive(present)) return false;
     const auto held = static_cast<logic_type>(rule.head_table->row_value(present));
@@ -678,12 +825,16 @@ bool RuleEngine::fire(CompiledRule& rule, const std::vector<ValueId>& heads, log
             module_.generate_domain_facts();
         }
         if (rule.head_table->add_ids(tuple, value)) gained = true;
+        // A derived tuple is no longer withdrawn.
+        if (withdrawn(rule, tuple))
+            rule.head_removed->remove_row(rule.head_removed->find_row(tuple));
     }
     return gained;
 }
 
 bool RuleEngine::run_rule(CompiledRule& rule, logic_type target) {
     if (rule.plain) return module_.reason_about_rule(rule.rule, target);
+    update_views(false);
     const int which = target == TRUE ? 0 : 1;
     const bool fresh = rule.fresh[which];
     rule.fresh[which] = false;
@@ -795,7 +946,10 @@ bool RuleEngine::only_new_heads_turned(const std::vector<HeadMark>& marks,
 // phase two would end with phase one's model, which is kept instead of computed again.
 bool RuleEngine::repeats_phase_one(const Database& supported,
                                    const std::vector<bool>& weight_changes) const {
-    if (created_constant_ || weight_changes.empty()) return false;
+    // Phase two reads the same views as phase one only while no tuple left the remove database.
+    if (created_constant_ || weight_changes.empty() || removed_rows() != removed_at_start_) {
+        return false;
+    }
     for (const auto& rule : rules_) {
         if (rule == nullptr || rule->plain) return false;
         const Valuation* table = supported.find(rule->head_relation);
@@ -809,6 +963,7 @@ bool RuleEngine::repeats_phase_one(const Database& supported,
 
 void RuleEngine::run() {
     module_.initialize_database();
+    open_views();
     reserve_rules();
     bool settled = false;
     for (bool first = true;; first = false) {
@@ -829,13 +984,18 @@ void RuleEngine::run() {
         // phase two started from plus those phase three added; where phase three added only
         // tuples phase two never held, and no constant is new since, phase two and three would
         // run as before and end with the model there is.
-        if (!first && settled && weight_changes.size() == 1 && !created_since_phase_two_) break;
+        if (!first && settled && weight_changes.size() == 1 && !created_since_phase_two_ &&
+            removed_rows() == removed_at_phase_two_) {
+            break;
+        }
 
         const Database supported = model;
         const bool repeated = first && repeats_phase_one(supported, weight_changes);
         if (!repeated) {
             module_.initialize_database();
+            update_views(true);
             created_since_phase_two_ = false;
+            removed_at_phase_two_ = removed_rows();
             start_phase(TRUE, true);
             for (const Rule* rule : *module_.get_rules()) {
                 const std::string& head = rule->get_head()->get_relation();
@@ -869,7 +1029,7 @@ void RuleEngine::run() {
         if (ModuleLocal::database_fingerprint(model) == before) break;
         // The next iteration would find phase one's model unchanged, the same inconsistent
         // tuples and the same constants, so it would repeat this one and stop.
-        if (repeated && !spread && !created_constant_) break;
+        if (repeated && !spread && !created_constant_ && removed_rows() == removed_at_start_) break;
     }
 }
 

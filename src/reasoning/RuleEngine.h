@@ -28,8 +28,9 @@ class RuleEngine {
   public:
     /// Whether the engine gives this module exactly the plain model computation's result: no
     /// trace of evaluations or constraint checks is on (the plain computation checks constraints
-    /// at every literal of the module's own), the module's constraints are off or absent, its
-    /// add and remove databases hold nothing, and no rule derives into a domain relation.
+    /// at every literal of the module's own), the module's constraints are off or absent, the
+    /// rows of its add and remove databases have the arity of their relations, and no rule
+    /// derives into a domain relation.
     static bool applies(ModuleLocal& module);
 
     explicit RuleEngine(ModuleLocal& module);
@@ -44,6 +45,7 @@ class RuleEngine {
     struct Literal;
     struct CompiledRule;
     struct Search;
+    struct OverlayView;
 
     // Makes room for the module's rules, each compiled at its first run (rule_at).
     void reserve_rules();
@@ -105,10 +107,23 @@ class RuleEngine {
     bool repeats_phase_one(const Database& supported,
                            const std::vector<bool>& weight_changes) const;
 
+    // Views of the relations the add or remove database touches (see OverlayView).
+    void open_views();
+    // Brings every view up to date with the model, after its tables were replaced (all) or
+    // since the previous update (changed only).
+    void update_views(bool all);
+    // Whether the remove database lists the head tuple: firing it would withdraw that.
+    bool withdrawn(const CompiledRule& rule, const ValueId* head) const;
+    // The rows the remove database holds; rules only ever take rows out of it.
+    std::size_t removed_rows() const;
+
     ModuleLocal& module_;
     VariableSpace* space_;
     ValueId unknown_id_;  // the unknown truth constant
     std::vector<std::unique_ptr<CompiledRule>> rules_;
+    std::vector<std::unique_ptr<OverlayView>> views_;
+    std::size_t removed_at_start_ = 0;      // removed_rows() when the computation began
+    std::size_t removed_at_phase_two_ = 0;  // and when phase two last began
     // Constants known to be pooled already, by (relation parameter domain, id).
     std::unordered_map<std::string, std::vector<bool>> pooled_;
     bool created_constant_ = false;  // a head made a new constant since the flag was cleared

@@ -476,7 +476,9 @@ TEST_F(CheckerTest, BeliefResolvesItsWorldsAndMergesTheirDomains) {
     ASSERT_NE(program, nullptr);
     ASSERT_EQ(check_message(program), "");
     auto* belief = static_cast<ModuleBelief*>((*program->get_modules())[2]);
-    EXPECT_EQ(names_of(*belief->get_member_modules()), (std::vector<std::string>{"w1", "w2"}));
+    // The built-in modules are members of every belief, to answer their literals.
+    EXPECT_EQ(names_of(*belief->get_member_modules()),
+              (std::vector<std::string>{"w1", "w2", "plugin", "math", "BEL"}));
     std::vector<std::string> domains;
     for (const Domain* domain : *belief->get_domains()) domains.push_back(domain->print());
     const std::vector<std::string> expected = {

@@ -302,6 +302,10 @@ TEST(DifferentialGenerator, CasesCoverTheLanguageTheEnginesMustAgreeOn) {
         {"existential quantifier", "exists "},
         {"integer domain", "integer n."},
         {"deliberate mistake", "nowhere("},
+        {"action with a precondition", "  preconditions:\n"},
+        {"action removing tuples", "  remove:\n"},
+        {"action rule with a body", ") :- "},
+        {"search with goal probing", "goal_probing."},
     };
     const std::vector<std::pair<std::string, std::string>> in_sessions = {
         {"second file", "import \"second.vsk\"."},
@@ -315,6 +319,8 @@ TEST(DifferentialGenerator, CasesCoverTheLanguageTheEnginesMustAgreeOn) {
         {"math query", ", math."},
         {"set query", ") in {"},
         {"cleared and loaded again", "clear.\n"},
+        {"planning search", "execute p.\n"},
+        {"planning trace", "debug \"planning\" enable."},
     };
     for (const auto& [feature, text] : in_programs) {
         EXPECT_NE(programs.find(text), std::string::npos) << "no generated program has " << feature;

@@ -136,7 +136,7 @@ bool has_kind(const Relation& relation, Kind kind) {
 
 class Generator {
   public:
-    explicit Generator(std::uint32_t seed) : random_(seed) {}
+    explicit Generator(std::uint32_t seed) : random_(seed), seed_(seed) {}
 
     GeneratedCase generate() {
         GeneratedCase result;
@@ -181,7 +181,13 @@ class Generator {
             const int more = random_.between(1, 3);
             for (int q = 0; q < more; ++q) lines += query() + ".\n";
         }
-        if (random_.percent(50)) lines += "exit.\n";
+        // Drawn last, from a stream of its own, so that the cases keep their other lines.
+        const bool exits = random_.percent(50);
+        Random planning(seed_ ^ 0x9e3779b9u);
+        std::swap(random_, planning);
+        if (random_.percent(35)) lines += planning_tail(result);
+        std::swap(random_, planning);
+        if (exits) lines += "exit.\n";
         return result;
     }
 
@@ -694,6 +700,112 @@ class Generator {
         return relation.name + "(" + join(args, ", ") + ")";
     }
 
+    // ---- planning: a world that reasons with add and remove databases
+
+    // Actions over one module's relations and a problem searched with them, in a file of their
+    // own; the lines that import it and run the search.
+    std::string planning_tail(GeneratedCase& result) {
+        const Module& world = random_.pick(modules_);
+        std::string text = "beliefs env:\n  worlds:\n    " + world.name + ".\nend.\n\n";
+        const int actions = random_.between(1, 3);
+        std::vector<std::string> names;
+        for (int a = 0; a < actions; ++a) {
+            names.push_back("act" + std::to_string(a));
+            text += action_text(world, names.back());
+        }
+        text += "problem p:\n  beliefs:\n    env.\n  actions:\n";
+        for (const std::string& name : names) text += "    " + name + ".\n";
+        const Relation& goal = effect_relation(world);
+        text += "  goal:\n    " + std::string(random_.percent(25) ? "~" : "") +
+                ground_literal(goal, "") + "\n";
+        text += "  max_depth:\n    " + std::to_string(random_.between(1, 3)) + "\n";
+        static const std::vector<std::string> heuristics = {
+            "none", "none", "goal_probing", "disallow_failed_preconditions", "composite_first"};
+        text += "  heuristics:\n    " + random_.pick(heuristics) + ".\nend.\n";
+        result.files["plan.vsk"] = text;
+        ++result.imports;
+
+        std::string lines = "import \"plan.vsk\".\n";
+        if (random_.percent(30)) lines += "debug \"planning\" enable.\n";
+        if (random_.percent(25)) lines += "debug \"database\" enable.\n";
+        lines += "execute p.\n" + query() + ".\n";
+        if (random_.percent(30)) lines += "execute p.\n";
+        return lines;
+    }
+
+    // A relation an action writes: mostly a declared one, sometimes a domain's.
+    const Relation& effect_relation(const Module& world) {
+        if (!world.domain_relations.empty() && random_.percent(10)) {
+            return random_.pick(world.domain_relations);
+        }
+        return random_.pick(world.relations);
+    }
+
+    std::string action_text(const Module& world, const std::string& name) {
+        // Parameters, each bound by a precondition literal that holds it.
+        std::vector<Variable> params;
+        std::vector<std::string> preconditions;
+        const int count = random_.between(0, 2);
+        for (int k = 0; k < count; ++k) {
+            const Relation& relation = random_.pick(world.relations);
+            std::vector<std::string> args = arguments(relation, params, 20);
+            const std::size_t place = random_.below(relation.kinds.size());
+            const Kind kind = relation.kinds[place];
+            const std::vector<std::string>& pool =
+                kind == Kind::literal ? LITERAL_VARIABLES : INTEGER_VARIABLES;
+            const std::string variable =
+                pool[std::min(static_cast<std::size_t>(k), pool.size() - 1)];
+            args[place] = variable;
+            add_unique(params, Variable{variable, kind});
+            preconditions.push_back(relation.name + "(" + join(args, ", ") + ")");
+        }
+        if (random_.percent(25)) {
+            preconditions.push_back(random_.pick(NEGATIONS) +
+                                    ground_literal(random_.pick(world.relations), ""));
+        }
+        std::vector<std::string> param_names;
+        for (const Variable& param : params) param_names.push_back(param.name);
+        std::string text = "action " + name + "(" + join(param_names, ", ") + "):\n";
+        if (!preconditions.empty()) {
+            text += "  preconditions:\n    " + join(preconditions, ", ") + ".\n";
+        }
+        text += "  add:\n";
+        for (int r = random_.between(1, 2); r > 0; --r) text += effect_rule(world, params);
+        if (random_.percent(70)) {
+            text += "  remove:\n";
+            for (int r = random_.between(1, 2); r > 0; --r) text += effect_rule(world, params);
+        }
+        return text + "end.\n\n";
+    }
+
+    // A head over the parameters and constants, sometimes with a body that binds a variable of
+    // its own.
+    std::string effect_rule(const Module& world, const std::vector<Variable>& params) {
+        const Relation& head = effect_relation(world);
+        std::vector<std::string> args;
+        for (Kind kind : head.kinds) {
+            const std::vector<Variable> fitting = of_kind(params, kind);
+            args.push_back(!fitting.empty() && random_.percent(60) ? random_.pick(fitting).name
+                                                                   : constant(kind));
+        }
+        std::string text = "    " + head.name + "(" + join(args, ", ") + ")";
+        if (random_.percent(35)) {
+            const Relation& body = random_.pick(world.relations);
+            const std::size_t place = random_.below(body.kinds.size());
+            const Kind kind = body.kinds[place];
+            const std::string own = kind == Kind::literal ? "W" : "K";
+            std::vector<std::string> body_args = arguments(body, params, 30);
+            body_args[place] = own;
+            for (std::size_t i = 0; i < head.kinds.size(); ++i) {
+                if (head.kinds[i] == kind && random_.percent(50)) args[i] = own;
+            }
+            const std::string sign = random_.percent(20) ? random_.pick(NEGATIONS) : "";
+            text = "    " + head.name + "(" + join(args, ", ") + ") :- " + sign + body.name + "(" +
+                   join(body_args, ", ") + ")";
+        }
+        return text + ".\n";
+    }
+
     // ---- queries
 
     struct Choice {
@@ -768,6 +880,7 @@ class Generator {
     }
 
     Random random_;
+    std::uint32_t seed_;
     std::vector<std::string> literals_;
     std::vector<std::string> integers_;
     std::vector<Module> modules_;

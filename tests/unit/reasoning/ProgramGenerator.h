@@ -32,7 +32,9 @@ struct GeneratedCase {
 /// bound variables, and hard and soft constraints with quantifiers. The session may switch on
 /// the database, evaluation and constraint traces, asks queries with negation, conjunction,
 /// disjunction and implication, prints modules, and sometimes clears the interpreter and imports
-/// again. A few programs carry a deliberate mistake, so that rejected programs and failed
+/// again. Some sessions then import actions that add and remove tuples of one module's relations
+/// and run a planning search with them, so that the module reasons with add and remove
+/// databases. A few programs carry a deliberate mistake, so that rejected programs and failed
 /// reasoning are compared as well; most load.
 GeneratedCase generate_case(std::uint32_t seed);
 
