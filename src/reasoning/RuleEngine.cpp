@@ -661,6 +661,10 @@ bool RuleEngine::withdrawn(const CompiledRule& rule, const ValueId* head) const 
     return row != Valuation::NO_ROW && rule.head_removed->row_alive(row);
 }
 
+std::uint64_t RuleEngine::generation() const {
+    return space_ == nullptr ? 0 : space_->generation();
+}
+
 std::size_t RuleEngine::removed_rows() const {
     std::size_t rows = 0;
     module_.get_remove_database()->for_each(
@@ -819,11 +823,7 @@ bool RuleEngine::fire(CompiledRule& rule, const std::vector<ValueId>& heads, log
             }
         }
         // A new constant extends its domain, and with it the domain's relation.
-        if (created) {
-            created_constant_ = true;
-            created_since_phase_two_ = true;
-            module_.generate_domain_facts();
-        }
+        if (created) module_.generate_domain_facts();
         if (rule.head_table->add_ids(tuple, value)) gained = true;
         // A derived tuple is no longer withdrawn.
         if (withdrawn(rule, tuple))
@@ -947,11 +947,12 @@ bool RuleEngine::only_new_heads_turned(const std::vector<HeadMark>& marks,
 bool RuleEngine::repeats_phase_one(const Database& supported,
                                    const std::vector<bool>& weight_changes) const {
     // Phase two reads the same views as phase one only while no tuple left the remove database.
-    if (created_constant_ || weight_changes.empty() || removed_rows() != removed_at_start_) {
+    if (generation() != generation_at_phase_one_ || weight_changes.empty() ||
+        removed_rows() != removed_at_start_) {
         return false;
     }
     for (const auto& rule : rules_) {
-        if (rule == nullptr || rule->plain) return false;
+        if (rule == nullptr) return false;
         const Valuation* table = supported.find(rule->head_relation);
         if (table == nullptr || table->count(INCONSISTENT) > 0) return false;
     }
@@ -973,7 +974,7 @@ void RuleEngine::run() {
         // Phase one. After the first iteration a rule goes on from its last run of phase two:
         // what it derived then is in the model still, or inconsistent since phase three.
         start_phase(TRUE, first);
-        created_constant_ = false;
+        generation_at_phase_one_ = generation();
         std::vector<bool> weight_changes;
         for (bool gained = true; gained;) {
             bool changed = false;
@@ -984,8 +985,8 @@ void RuleEngine::run() {
         // phase two started from plus those phase three added; where phase three added only
         // tuples phase two never held, and no constant is new since, phase two and three would
         // run as before and end with the model there is.
-        if (!first && settled && weight_changes.size() == 1 && !created_since_phase_two_ &&
-            removed_rows() == removed_at_phase_two_) {
+        if (!first && settled && weight_changes.size() == 1 &&
+            generation() == generation_at_phase_two_ && removed_rows() == removed_at_phase_two_) {
             break;
         }
 
@@ -994,7 +995,7 @@ void RuleEngine::run() {
         if (!repeated) {
             module_.initialize_database();
             update_views(true);
-            created_since_phase_two_ = false;
+            generation_at_phase_two_ = generation();
             removed_at_phase_two_ = removed_rows();
             start_phase(TRUE, true);
             for (const Rule* rule : *module_.get_rules()) {
@@ -1029,7 +1030,10 @@ void RuleEngine::run() {
         if (ModuleLocal::database_fingerprint(model) == before) break;
         // The next iteration would find phase one's model unchanged, the same inconsistent
         // tuples and the same constants, so it would repeat this one and stop.
-        if (repeated && !spread && !created_constant_ && removed_rows() == removed_at_start_) break;
+        if (repeated && !spread && generation() == generation_at_phase_one_ &&
+            removed_rows() == removed_at_start_) {
+            break;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // changed since its previous run can affect, found by joins on indexed relations.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,6 +117,8 @@ class RuleEngine {
     bool withdrawn(const CompiledRule& rule, const ValueId* head) const;
     // The rows the remove database holds; rules only ever take rows out of it.
     std::size_t removed_rows() const;
+    // The variable space's generation (0 without a space).
+    std::uint64_t generation() const;
 
     ModuleLocal& module_;
     VariableSpace* space_;
@@ -126,8 +129,10 @@ class RuleEngine {
     std::size_t removed_at_phase_two_ = 0;  // and when phase two last began
     // Constants known to be pooled already, by (relation parameter domain, id).
     std::unordered_map<std::string, std::vector<bool>> pooled_;
-    bool created_constant_ = false;  // a head made a new constant since the flag was cleared
-    bool created_since_phase_two_ = false;
+    // The variable space's generation when phase one and phase two last began: a head that makes
+    // a new constant, by a compiled or a plain rule, changes it.
+    std::uint64_t generation_at_phase_one_ = 0;
+    std::uint64_t generation_at_phase_two_ = 0;
 };
 
 }  // namespace Morvel
