@@ -140,8 +140,7 @@ bool destroy(void* object, int tag) {
 
 }  // namespace
 
-Disposable::Disposable()
-    : lists_(std::make_unique<std::map<int, std::unique_ptr<std::vector<void*>>>>()) {
+Disposable::Disposable() {
     errorMode = false;
 }
 
@@ -153,30 +152,44 @@ void* const WITHDRAWN = &withdrawn_mark;
 
 }  // namespace
 
+void Disposable::Entries::add(void* object) {
+    const std::size_t index = objects.size();
+    objects.push_back(object);
+    previous.push_back(latest.find(object));
+    latest.set(object, index);
+}
+
+bool Disposable::Entries::withdraw(const void* object) {
+    std::size_t index = latest.find(object);
+    if (index == PointerIndex::NONE) return false;
+    for (; index != PointerIndex::NONE; index = previous[index]) objects[index] = WITHDRAWN;
+    latest.erase(object);
+    return true;
+}
+
+void Disposable::Entries::clear() {
+    objects.clear();
+    previous.clear();
+    latest.clear();
+}
+
 void Disposable::add(void* object, int tag) {
     if (tracing()) std::cout << "Adding type " << tag_name(tag) << "\n";
-    auto& list = (*lists_)[tag];
-    if (!list) list = std::make_unique<std::vector<void*>>();
-    positions_[tag][object].push_back(list->size());
-    list->push_back(object);
+    lists_[tag].add(object);
 }
 
 void Disposable::remove(void* object, int tag) {
     if (tracing()) std::cout << "Removing type " << tag_name(tag) << "\n";
-    auto found = lists_->find(tag);
-    assert(found != lists_->end() && "removal under a tag that was never used");
-    if (found == lists_->end()) return;
-    Positions& positions = positions_[tag];
-    const auto at = positions.find(object);
-    if (at == positions.end()) return;
-    for (std::size_t index : at->second) (*found->second)[index] = WITHDRAWN;
-    positions.erase(at);
+    auto found = lists_.find(tag);
+    assert(found != lists_.end() && "removal under a tag that was never used");
+    if (found == lists_.end()) return;
+    found->second.withdraw(object);
 }
 
 void Disposable::clear() {
     errorMode = true;
-    for (auto& [tag, list] : *lists_) {
-        for (void* object : *list) {
+    for (auto& [tag, entries] : lists_) {
+        for (void* object : entries.objects) {
             if (object == WITHDRAWN) continue;
             if (tag < PROGRAM || tag > EXPRESSION) {
                 std::cout << "Error while deleting objects: unknown object!\n";
@@ -185,28 +198,24 @@ void Disposable::clear() {
             if (tracing()) std::cout << "DELETE " << names[tag] << "(" << object << ")\n";
             if (object != nullptr) destroy(object, tag);
         }
-        list.reset();
+        entries.clear();
     }
-    lists_->clear();
-    positions_.clear();
-    for (auto& [object, destroy_untagged] : untagged_) {
-        if (object != WITHDRAWN) destroy_untagged(object);
+    lists_.clear();
+    for (std::size_t i = 0; i < untagged_.objects.size(); ++i) {
+        if (untagged_.objects[i] != WITHDRAWN) untagged_destroy_[i](untagged_.objects[i]);
     }
     untagged_.clear();
-    untagged_positions_.clear();
+    untagged_destroy_.clear();
     errorMode = false;
 }
 
 void Disposable::add_untagged(void* object, void (*destroy_untagged)(void*)) {
-    untagged_positions_[object].push_back(untagged_.size());
-    untagged_.emplace_back(object, destroy_untagged);
+    untagged_.add(object);
+    untagged_destroy_.push_back(destroy_untagged);
 }
 
 void Disposable::remove_untagged(void* object) {
-    const auto at = untagged_positions_.find(object);
-    if (at == untagged_positions_.end()) return;
-    for (std::size_t index : at->second) untagged_[index].first = WITHDRAWN;
-    untagged_positions_.erase(at);
+    untagged_.withdraw(object);
 }
 
 namespace {

@@ -2,11 +2,11 @@
 // all.
 #pragma once
 
+#include <cstddef>
 #include <map>
-#include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "base/PointerIndex.h"
 
 namespace Morvel {
 
@@ -67,15 +67,23 @@ class Disposable {
     void remove_untagged(void* object);
 
   private:
-    // Where each registered object stands in the lists, so that withdrawing one does not scan
-    // them (a long chain in a file withdraws as many objects as it has links). A withdrawn entry
-    // is left in place as a tombstone that clear() passes over.
-    using Positions = std::unordered_map<void*, std::vector<std::size_t>>;
+    // One tag's registered objects in registration order. A withdrawn entry is left in place as
+    // a tombstone that clear() passes over. Withdrawing does not scan the list (a long chain in a
+    // file withdraws as many objects as it has links): latest finds an object's last entry, and
+    // earlier entries of the same object are chained through previous.
+    struct Entries {
+        std::vector<void*> objects;
+        std::vector<std::size_t> previous;
+        PointerIndex latest;
+        void add(void* object);
+        // Marks every entry of the object withdrawn; false when it has none.
+        bool withdraw(const void* object);
+        void clear();
+    };
 
-    std::unique_ptr<std::map<int, std::unique_ptr<std::vector<void*>>>> lists_;
-    std::map<int, Positions> positions_;  // tag -> object -> its indexes in the tag's list
-    std::vector<std::pair<void*, void (*)(void*)>> untagged_;
-    Positions untagged_positions_;
+    std::map<int, Entries> lists_;  // by tag, in ascending order
+    Entries untagged_;
+    std::vector<void (*)(void*)> untagged_destroy_;  // per entry of untagged_
 };
 
 /// The registry of the parse in progress, or null when it has registered nothing yet.

@@ -1,7 +1,9 @@
 // Construction, substitution, printing and release of literals.
 #include "model/Fact.h"
 
+#include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "frontend/Disposable.h"
@@ -18,6 +20,25 @@ logic_type value_of_parts(bool true_part, bool false_part) {
     return UNKNOWN;
 }
 
+// Ownership of the distinct values of the list: a value listed twice is still owned once.
+std::vector<std::unique_ptr<Value>> take_distinct(const std::vector<Value*>& values) {
+    std::vector<std::unique_ptr<Value>> owned;
+    owned.reserve(values.size());
+    constexpr std::size_t SCANNED = 16;  // longer lists are checked through a hash set
+    std::unordered_set<const Value*> seen;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Value* value = values[i];
+        if (value == nullptr) continue;
+        const bool repeated =
+            values.size() <= SCANNED
+                ? std::find(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(i),
+                            value) != values.begin() + static_cast<std::ptrdiff_t>(i)
+                : !seen.insert(value).second;
+        if (!repeated) owned.emplace_back(value);
+    }
+    return owned;
+}
+
 }  // namespace
 
 Fact::Fact(std::string module, std::string relation, std::vector<Value*>* args, bool true_part,
@@ -31,12 +52,7 @@ Fact::Fact(std::string module, std::string relation, std::vector<Value*>* args, 
         args_made_here_ = true;
         return;
     }
-    // A value listed twice is still owned once.
-    for (Value* value : *args_) {
-        if (value != nullptr && !owned_values_.contains(value)) {
-            owned_values_.emplace(value, std::unique_ptr<Value>(value));
-        }
-    }
+    owned_values_ = take_distinct(*args_);
 }
 
 Fact::Fact(std::string module, std::string relation, Expression* bel_params, bool true_part,
@@ -65,7 +81,7 @@ Fact::~Fact() {
 void Fact::release_parts() {
     if (Disposable::errorMode) {
         // The registry frees the registered values, list, set and expression itself.
-        for (auto& entry : owned_values_) static_cast<void>(entry.second.release());
+        for (auto& owned : owned_values_) static_cast<void>(owned.release());
         owned_values_.clear();
         if (args_made_here_) delete args_;
         return;
@@ -95,7 +111,12 @@ void Fact::replace_argument(std::size_t i, Value* pooled) {
     for (const Value* other : *args_) {
         if (other == old) return;
     }
-    owned_values_.erase(old);
+    for (auto owned = owned_values_.begin(); owned != owned_values_.end(); ++owned) {
+        if (owned->get() == old) {
+            owned_values_.erase(owned);
+            return;
+        }
+    }
 }
 
 std::string Fact::get_set_string() const {

@@ -85,9 +85,9 @@ class Fact {
     bool delete_bel_params_ = true;
     std::vector<Value*>* set_ = nullptr;
     logic_type value_;
-    // The values handed over at construction, keyed by address: substitution and interning move
-    // other pointers into the argument list, so ownership cannot follow positions.
-    std::map<const Value*, std::unique_ptr<Value>> owned_values_;
+    // The values handed over at construction, each once: substitution and interning move other
+    // pointers into the argument list, so ownership cannot follow positions.
+    std::vector<std::unique_ptr<Value>> owned_values_;
     // The argument list was made here (belief literal, copy), so no parse registry knows it.
     bool args_made_here_ = false;
 };
