@@ -37,10 +37,7 @@ Result::Result(std::vector<std::string> variable_names, Valuation valuation)
     : variable_names_(std::move(variable_names)), valuation_(std::move(valuation)) {}
 
 Value* Result::dummy_plug() {
-    // A function-local static is built before its first use, whatever the order in which static
-    // objects of other files start, and is destroyed exactly once at exit.
-    static Value plug(static_cast<std::int32_t>(UNKNOWN), LOGIC);
-    return &plug;
+    return ValueIds::instance().value(ValueIds::FILLER);
 }
 
 void Result::apply_operation(operation_type op, logic_type x) {

@@ -1,6 +1,8 @@
 // Interning of constants and the content order of values.
 #include "reasoning/ValueIds.h"
 
+#include "model/TruthValue.h"
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -32,6 +34,14 @@ int compare_values(const Value* a, const Value* b) {
 ValueIds& ValueIds::instance() {
     static ValueIds table;
     return table;
+}
+
+ValueIds::ValueIds() {
+    // The filler is never entered by content, so interning a program's unknown constant gives
+    // another id; the filler object itself carries its id and interns to it.
+    storage_.emplace_back(static_cast<std::int32_t>(UNKNOWN), LOGIC);
+    values_.push_back(&storage_.back());
+    storage_.back().cache_id(FILLER);
 }
 
 ValueIds::Key ValueIds::key_of(const Value* value) {
@@ -95,7 +105,10 @@ ValueId ValueIds::find(const Value* value) const {
 
 int ValueIds::compare(ValueId a, ValueId b) const {
     if (a == b) return 0;
-    return compare_values(values_[a], values_[b]);
+    const int order = compare_values(values_[a], values_[b]);
+    // Only the filler shares its content with another id; it comes first.
+    if (order == 0) return a < b ? -1 : 1;
+    return order;
 }
 
 }  // namespace Morvel

@@ -23,6 +23,12 @@ class ValueIds {
     /// by one entry per distinct constant ever met.
     static ValueIds& instance();
 
+    /// The id of the unknown truth constant that a join puts where a row has no value
+    /// (Result::dummy_plug). It is a value of its own, apart from the unknown constant a program
+    /// writes: a computed module is asked with the one bound and not the other, and rows holding
+    /// them are different rows. It is listed before that constant.
+    static constexpr ValueId FILLER = 0;
+
     /// The id of the value's content (type, then number or text), assigned when first met.
     /// Values equal in content (as Value::operator== and the content order see them) share an id.
     ValueId intern(const Value* value);
@@ -35,6 +41,8 @@ class ValueIds {
     int compare(ValueId a, ValueId b) const;
 
   private:
+    ValueIds();
+
     struct Key {
         variable_type type;
         std::int64_t number;      // integer or logic code, or the bits of a real (0.0 for -0.0)

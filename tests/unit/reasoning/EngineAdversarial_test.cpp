@@ -467,9 +467,10 @@ end.
          "g.s(X).\nm.p(X).\nm.r(X).\n"},
 
         // ------------------------------------------------------------ math that fails
-        // The unknown truth constant binds nothing when math is asked, so logic_value(V) with V
-        // bound to it fails. The plain computation asks math for every binding of the literals
-        // written before it that holds (true or inconsistent), whatever comes after it.
+        // A program's unknown truth constant is bound like any other when math is asked (only
+        // the filling of joins binds nothing), so logic_value(V) answers unknown for it. The
+        // plain computation asks math for every binding of the literals written before it that
+        // holds (true or inconsistent), whatever comes after it.
         {"MathOnTheUnknownTruthConstantBeforeALiteralWithoutRows", R"(
 module m:
 domains: literal d.
@@ -479,10 +480,10 @@ rules:
 facts: s(unknown).
 end.
 )",
-         "m.p(V).\n", false},
+         "m.p(V).\n"},
 
-        // The first rule fails on the inconsistent row already in the first pass, before the
-        // second rule fails differently.
+        // The first rule asks math about the unknown constant of an inconsistent row, which it
+        // answers; the second rule fails on its unbound variable.
         {"MathOnTheUnknownTruthConstantOfAnInconsistentRow", R"(
 module m:
 domains: literal d.
