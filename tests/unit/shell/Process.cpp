@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,7 +57,8 @@ void ScratchFolder::write(const std::string& name, const std::string& content) c
 }
 
 ProcessResult run_interpreter(const ScratchFolder& folder,
-                              const std::vector<std::string>& arguments, const std::string& input) {
+                              const std::vector<std::string>& arguments, const std::string& input,
+                              std::size_t address_space_limit) {
     // Input goes through a file, so that a large input cannot block against unread output.
     const std::string in = folder.path() + "/.stdin";
     const std::string out = folder.path() + "/.stdout";
@@ -72,6 +74,10 @@ ProcessResult run_interpreter(const ScratchFolder& folder,
         dup2(in_fd, STDIN_FILENO);
         dup2(out_fd, STDOUT_FILENO);
         dup2(err_fd, STDERR_FILENO);
+        if (address_space_limit != 0) {
+            const rlimit limit{address_space_limit, address_space_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         exec_interpreter(folder.path(), arguments);
     }
     int status = 0;

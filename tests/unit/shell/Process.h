@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,10 +33,11 @@ struct ProcessResult {
 };
 
 /// Runs the interpreter with the arguments in the folder, its standard input a pipe holding the
-/// text, and waits for it.
+/// text, and waits for it. A nonzero address_space_limit (bytes) caps the process's virtual
+/// memory, so that allocations fail past it.
 ProcessResult run_interpreter(const ScratchFolder& folder,
                               const std::vector<std::string>& arguments,
-                              const std::string& input = "");
+                              const std::string& input = "", std::size_t address_space_limit = 0);
 
 /// The interpreter on a pseudo-terminal (standard input, output and error), typed at like a
 /// user. Waits are bounded, so a test that fails cannot hang.
