@@ -155,11 +155,21 @@ void* const WITHDRAWN = &withdrawn_mark;
 void Disposable::Entries::add(void* object) {
     const std::size_t index = objects.size();
     objects.push_back(object);
+    if (!indexed) return;
     previous.push_back(latest.find(object));
     latest.set(object, index);
 }
 
 bool Disposable::Entries::withdraw(const void* object) {
+    if (!indexed) {
+        indexed = true;
+        previous.assign(objects.size(), PointerIndex::NONE);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i] == WITHDRAWN) continue;
+            previous[i] = latest.find(objects[i]);
+            latest.set(objects[i], i);
+        }
+    }
     std::size_t index = latest.find(object);
     if (index == PointerIndex::NONE) return false;
     for (; index != PointerIndex::NONE; index = previous[index]) objects[index] = WITHDRAWN;
@@ -169,6 +179,7 @@ bool Disposable::Entries::withdraw(const void* object) {
 
 void Disposable::Entries::clear() {
     objects.clear();
+    indexed = false;
     previous.clear();
     latest.clear();
 }

@@ -70,9 +70,11 @@ class Disposable {
     // One tag's registered objects in registration order. A withdrawn entry is left in place as
     // a tombstone that clear() passes over. Withdrawing does not scan the list (a long chain in a
     // file withdraws as many objects as it has links): latest finds an object's last entry, and
-    // earlier entries of the same object are chained through previous.
+    // earlier entries of the same object are chained through previous. Most tags never see a
+    // withdrawal, so that index is built at a tag's first one and kept up to date from then on.
     struct Entries {
         std::vector<void*> objects;
+        bool indexed = false;
         std::vector<std::size_t> previous;
         PointerIndex latest;
         void add(void* object);
