@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "frontend/Program.h"
+#include "frontend/Scanner.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Fact.h"
@@ -102,7 +103,14 @@ std::string text_of(const Value* token) {
     return token->get_value_string();
 }
 
-Value* copy_value(const Value* token) {
+Value* token_value(Value* token) {
+    // The token was scanned a moment ago: a value token is read ahead at most once.
+    constexpr std::size_t RECENT = 4;
+    const std::size_t end = toDelete.size();
+    for (std::size_t back = 1; back <= RECENT && back <= end; ++back) {
+        std::unique_ptr<Value>& held = toDelete[end - back];
+        if (held.get() == token) return registered(held.release(), VALUE);
+    }
     return registered(new Value(token), VALUE);
 }
 

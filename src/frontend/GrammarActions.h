@@ -55,8 +55,9 @@ auto list_with(int tag, Make make, Token token) {
 void set_line(parser_line& line, int kind, const std::string& text = "", bool flag = false);
 // The text of an identifier, variable or string token.
 std::string text_of(const Value* token);
-// value, argument: a registered copy of a token's value.
-Value* copy_value(const Value* token);
+// value, argument: a token's value, registered. The scanner's list of token values lets go of
+// it, so it is not made twice; a value not on that list is copied.
+Value* token_value(Value* token);
 
 // program: modules
 Program* make_program(std::vector<ModuleGeneric*>* modules);

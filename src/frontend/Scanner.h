@@ -17,8 +17,8 @@ namespace Morvel {
 
 /// The column of the next character on the current line, counted from 0.
 extern int colnum;
-/// Every Value the scanner created for a token; the parser frees them all after each parse,
-/// since grammar actions copy token values instead of keeping them.
+/// Every Value the scanner created for a token and no grammar action has taken (token_value
+/// takes an argument's value off the list); the parser frees them after each parse.
 extern std::vector<std::unique_ptr<Value>> toDelete;
 /// The text of the string literal being read.
 extern std::string strbuf;
