@@ -32,8 +32,10 @@ int compare_values(const Value* a, const Value* b) {
 }
 
 ValueIds& ValueIds::instance() {
-    static ValueIds table;
-    return table;
+    // Never destroyed: the table lives as long as the process, and freeing a value per constant
+    // ever met would only slow the exit. It stays reachable, so no leak is reported.
+    static ValueIds* const table = new ValueIds();
+    return *table;
 }
 
 ValueIds::ValueIds() {
