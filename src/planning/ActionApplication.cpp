@@ -60,14 +60,15 @@ void for_each_made_true(ModuleGeneric* world, const Rule& rule, const char* labe
     }
     const std::vector<std::string>& names = answer.get_variable_names();
     const ValueIds& ids = ValueIds::instance();
-    answer.get_valuation().for_each_ordered([&](const ValueId* row, logic_type value) {
-        if (value != TRUE && value != INCONSISTENT) return;
-        Bindings bindings;
-        for (std::size_t i = 0; i < names.size(); ++i) bindings[names[i]] = ids.value(row[i]);
-        Fact instance(head);
-        instance.valuate_fact(bindings);
-        take(instance);
-    });
+    answer.get_valuation().for_each_ordered_if(
+        [](logic_type value) { return value == TRUE || value == INCONSISTENT; },
+        [&](const ValueId* row, logic_type) {
+            Bindings bindings;
+            for (std::size_t i = 0; i < names.size(); ++i) bindings[names[i]] = ids.value(row[i]);
+            Fact instance(head);
+            instance.valuate_fact(bindings);
+            take(instance);
+        });
 }
 
 void trace_rules(const RuleList& rules, const char* label, bool trace) {

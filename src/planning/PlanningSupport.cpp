@@ -55,12 +55,13 @@ std::vector<std::vector<Value*>> true_tuples(const Result& answer, const ModuleA
     std::vector<std::vector<Value*>> tuples;
     const std::size_t width = answer.get_variable_names().size();
     const ValueIds& ids = ValueIds::instance();
-    answer.get_valuation().for_each_ordered([&](const ValueId* row, logic_type value) {
-        if (value != TRUE) return;
-        std::vector<Value*> tuple;
-        for (std::size_t i = 0; i < width; ++i) tuple.push_back(ids.value(row[i]));
-        tuples.push_back(std::move(tuple));
-    });
+    answer.get_valuation().for_each_ordered_if([](logic_type value) { return value == TRUE; },
+                                               [&](const ValueId* row, logic_type) {
+                                                   std::vector<Value*> tuple;
+                                                   for (std::size_t i = 0; i < width; ++i)
+                                                       tuple.push_back(ids.value(row[i]));
+                                                   tuples.push_back(std::move(tuple));
+                                               });
     if (tuples.empty()) return tuples;
     const std::vector<std::string>& names = answer.get_variable_names();
     for (const Value* argument : *action->get_args()) {

@@ -112,9 +112,8 @@ Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result&
     const ValueId plug = ValueIds::instance().intern(Result::dummy_plug());
     const Result projected = context.trim_variables(names);
     std::vector<std::vector<ValueId>> rows;
-    projected.get_valuation().for_each_ordered([&](const ValueId* ids, logic_type value) {
-        if (holds(value)) rows.emplace_back(ids, ids + names.size());
-    });
+    projected.get_valuation().for_each_ordered_if(
+        holds, [&](const ValueId* ids, logic_type) { rows.emplace_back(ids, ids + names.size()); });
     Result answer;
     const ValueIds& table = ValueIds::instance();
     for (const std::vector<ValueId>& row : rows) {

@@ -218,9 +218,9 @@ bool ModuleLocal::reason_about_rule(const Rule* rule, logic_type target) {
     // the model changed afterwards, so that the body is read as it was when the rule started.
     const std::vector<std::string>& names = body.get_variable_names();
     std::vector<std::vector<ValueId>> firing;
-    body.get_valuation().for_each_ordered([&](const ValueId* ids, logic_type value) {
-        if (value == target) firing.emplace_back(ids, ids + names.size());
-    });
+    body.get_valuation().for_each_ordered_if(
+        [target](logic_type value) { return value == target; },
+        [&](const ValueId* ids, logic_type) { firing.emplace_back(ids, ids + names.size()); });
     if (firing.empty()) {
         model_table(head->get_relation());
         return false;

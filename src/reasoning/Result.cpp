@@ -244,14 +244,15 @@ std::string Result::print(bool with_types, bool show_unknown) const {
     }
     const ValueIds& table = ValueIds::instance();
     std::string text;
-    valuation_.for_each_ordered([&](const ValueId* ids, logic_type value) {
-        if (value == UNKNOWN && !show_unknown) return;
-        for (std::size_t i = 0; i < variable_names_.size(); ++i) {
-            if (i > 0) text += ", ";
-            text += variable_names_[i] + ": " + table.value(ids[i])->print(with_types);
-        }
-        text += " = " + Logic::get_logic_name(value) + "\n";
-    });
+    valuation_.for_each_ordered_if(
+        [show_unknown](logic_type value) { return show_unknown || value != UNKNOWN; },
+        [&](const ValueId* ids, logic_type value) {
+            for (std::size_t i = 0; i < variable_names_.size(); ++i) {
+                if (i > 0) text += ", ";
+                text += variable_names_[i] + ": " + table.value(ids[i])->print(with_types);
+            }
+            text += " = " + Logic::get_logic_name(value) + "\n";
+        });
     return text;
 }
 

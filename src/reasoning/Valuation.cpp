@@ -358,6 +358,11 @@ std::vector<Valuation::RowIndex> Valuation::ordered_rows() const {
     for (RowIndex row = 0; row < row_count(); ++row) {
         if (values_[row] != DEAD) rows.push_back(row);
     }
+    sort_rows(rows);
+    return rows;
+}
+
+void Valuation::sort_rows(std::vector<RowIndex>& rows) const {
     const ValueIds& ids = ValueIds::instance();
     std::sort(rows.begin(), rows.end(), [&](RowIndex a, RowIndex b) {
         const ValueId* x = row_ids(a);
@@ -369,7 +374,6 @@ std::vector<Valuation::RowIndex> Valuation::ordered_rows() const {
         }
         return false;
     });
-    return rows;
 }
 
 void Valuation::print(std::ostream& out) const {

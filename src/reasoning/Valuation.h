@@ -71,6 +71,11 @@ class Valuation {
             return false;
         });
     }
+    /// Calls visit(ids, value) for every row whose value keep(value) accepts, in content order.
+    /// Only those rows are sorted, and the undecided tuples only walked when keep(UNKNOWN), so
+    /// it is cheap when few rows are kept.
+    template <typename Keep, typename Visit>
+    void for_each_ordered_if(Keep keep, Visit visit) const;
     /// Replaces every row value v by change(v).
     template <typename Change>
     void transform_values(Change change);
@@ -142,7 +147,10 @@ class Valuation {
     // Visits rows in content order until visit returns true.
     template <typename Visit>
     void visit_ordered(Visit visit) const;
+    // The alive stored rows in content order.
     std::vector<RowIndex> ordered_rows() const;
+    // Sorts rows into content order.
+    void sort_rows(std::vector<RowIndex>& rows) const;
     // One range of ids per column, each in content order.
     using Ranges = std::vector<const std::vector<ValueId>*>;
     Ranges product_ranges() const;
@@ -253,6 +261,23 @@ void Valuation::visit_ordered(Visit visit) const {
     for (; next < rows.size(); ++next) {
         if (visit_row(rows[next])) return;
     }
+}
+
+template <typename Keep, typename Visit>
+void Valuation::for_each_ordered_if(Keep keep, Visit visit) const {
+    if (product_ != nullptr && keep(UNKNOWN)) {
+        for_each_ordered([&](const ValueId* ids, logic_type value) {
+            if (keep(value)) visit(ids, value);
+        });
+        return;
+    }
+    std::vector<RowIndex> rows;
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        if (values_[row] != DEAD && keep(static_cast<logic_type>(values_[row])))
+            rows.push_back(row);
+    }
+    sort_rows(rows);
+    for (const RowIndex row : rows) visit(row_ids(row), static_cast<logic_type>(values_[row]));
 }
 
 template <typename Change>
