@@ -22,7 +22,7 @@ namespace {
 
 // Two hundred constants: a query joining their relation with itself four times would list
 // 200^4 rows, far more than the process may allocate.
-std::string wide_program() {
+[[maybe_unused]] std::string wide_program() {
     std::string program =
         "module wide:\n domains:\n  literal d.\n relations:\n  thing(d).\n"
         "  w(d, d).\n facts:\n";
