@@ -115,6 +115,7 @@ class VariableSpace {
     void undo_recorded();
     /// Stops recording and keeps what was added.
     void keep_recorded();
+    bool recording() const { return recording_; }
 
   private:
     // A value (with its key) or, without a key, a pool added while recording.

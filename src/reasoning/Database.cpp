@@ -20,6 +20,11 @@ Valuation& Database::reset(const std::string& relation) {
     return *entry;
 }
 
+std::shared_ptr<Valuation> Database::shared(const std::string& relation) const {
+    auto entry = tables_.find(relation);
+    return entry == tables_.end() ? nullptr : entry->second;
+}
+
 void Database::share(const std::string& relation, std::shared_ptr<Valuation> table) {
     tables_[relation] = std::move(table);
 }

@@ -20,6 +20,8 @@ class Database {
     Valuation& table(const std::string& relation);
     /// Gives the relation a new empty table (the old one stays with the copies sharing it).
     Valuation& reset(const std::string& relation);
+    /// The relation's table as shared, or null when the relation is absent.
+    std::shared_ptr<Valuation> shared(const std::string& relation) const;
     /// Puts a table in place of the relation's (shared with whoever else holds it).
     void share(const std::string& relation, std::shared_ptr<Valuation> table);
     void clear() { tables_.clear(); }

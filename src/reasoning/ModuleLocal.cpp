@@ -16,6 +16,7 @@
 #include "reasoning/Evaluation.h"
 #include "reasoning/FactDatabase.h"
 #include "reasoning/Result.h"
+#include "reasoning/RuleEngine.h"
 #include "reasoning/Valuation.h"
 
 namespace Morvel {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace Morvel {
 
 class Valuation;
+struct StaticTables;
 class Value;
 
 class ModuleLocal : public ModuleGeneric {
@@ -56,6 +58,11 @@ class ModuleLocal : public ModuleGeneric {
     /// module's present state; a check started while one of this module runs passes at once.
     bool check_constraints_local(bool hard, bool soft) override;
     Database* get_wsm_database() override { return &wsm_; }
+    /// How many rules at the start of the rule list are the module's own; reason_with_rules
+    /// appends borrowed ones after them.
+    std::size_t own_rule_count() const;
+    /// What an earlier model computation left for later ones (see RuleEngine), or null.
+    std::unique_ptr<StaticTables>& static_tables() { return static_tables_; }
     bool constraints_violated() override { return !check_constraints_local(true, true); }
 
     std::vector<Fact*>* get_facts() { return facts_; }
@@ -120,6 +127,8 @@ class ModuleLocal : public ModuleGeneric {
     bool constraints_busy_ = false;
     std::vector<std::unique_ptr<Domain>> builtin_domains_;
     Database wsm_;
+    std::size_t own_rules_ = SIZE_MAX;  // set while borrowed rules are appended
+    std::unique_ptr<StaticTables> static_tables_;
 };
 
 }  // namespace Morvel

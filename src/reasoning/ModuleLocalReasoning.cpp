@@ -1,6 +1,7 @@
 // ModuleLocal: computing the model of a local module from its facts and rules, in a fixpoint of
 // three phases, and filling the domain relations and the unknown tuples from the variable space.
 // Every pass evaluates every rule in full; the lookups inside it are indexed.
+#include <algorithm>
 #include <utility>
 
 #include "reasoning/ModuleLocal.h"
@@ -70,16 +71,22 @@ bool intern_tuple(const std::string& module, const std::string& relation, const 
 // reasoning throws: the module frees the rules in its list, and the appended ones are not its own.
 class RestoreRules {
   public:
-    RestoreRules(std::vector<Rule*>& rules, std::size_t length) : rules_(rules), length_(length) {}
+    RestoreRules(std::vector<Rule*>& rules, std::size_t& own_rules)
+        : rules_(rules), own_rules_(own_rules), length_(rules.size()), own_before_(own_rules) {
+        own_rules_ = length_;
+    }
     RestoreRules(const RestoreRules&) = delete;
     RestoreRules& operator=(const RestoreRules&) = delete;
     ~RestoreRules() {
         if (rules_.size() > length_) rules_.resize(length_);
+        own_rules_ = own_before_;
     }
 
   private:
     std::vector<Rule*>& rules_;
+    std::size_t& own_rules_;
     std::size_t length_;
+    std::size_t own_before_;
 };
 
 }  // namespace
@@ -95,7 +102,7 @@ bool ModuleLocal::plain_reasoning_only = false;
 void ModuleLocal::reason() {
     if (plain_reasoning_only || !RuleEngine::applies(*this)) {
         reason_plainly();
-    } else {
+    } else if (!RuleEngine(*this).run_on_static_tables()) {
         RuleEngine(*this).run();
     }
     for (const Relation* relation : *relations_) generate_unknown_facts(relation);
@@ -149,7 +156,7 @@ void ModuleLocal::reason_with_rules(std::vector<Rule*>* rules) {
         reason();
         return;
     }
-    RestoreRules restore(*rules_, rules_->size());
+    RestoreRules restore(*rules_, own_rules_);
     rules_->insert(rules_->end(), rules->begin(), rules->end());
     reason();
 }
@@ -312,6 +319,10 @@ void ModuleLocal::generate_unknown_facts(const Relation* relation) {
 bool ModuleLocal::add_to_variable_space(const std::string& module, const std::string& relation,
                                         std::vector<Value*>& tuple) {
     return intern_tuple(module, relation, first_relation(relation), tuple);
+}
+
+std::size_t ModuleLocal::own_rule_count() const {
+    return std::min(own_rules_, rules_->size());
 }
 
 const Relation* ModuleLocal::first_relation(const std::string& name) const {

@@ -25,8 +25,19 @@ class Relation;
 class Rule;
 class VariableSpace;
 
+/// The final tables of a module's static relations (those whose rules read only the module's
+/// facts and other static relations, which add and remove databases and borrowed rules cannot
+/// change), left by a model computation that met no conflict, for later computations to start
+/// from instead of deriving them again.
+struct StaticTables {
+    std::vector<std::string> relations;
+    std::vector<std::shared_ptr<const Valuation>> tables;
+};
+
 class RuleEngine {
   public:
+    /// Tests switch reuse of static tables off to compare.
+    static bool reuses_static_tables;
     /// Whether the engine gives this module exactly the plain model computation's result: no
     /// trace of evaluations or constraint checks is on (the plain computation checks constraints
     /// at every literal of the module's own), the module's constraints are off or absent, the
@@ -41,6 +52,11 @@ class RuleEngine {
 
     /// Computes the model, up to (not including) the unknown tuples.
     void run();
+    /// Computes the model starting from the static tables an earlier computation left, when
+    /// that gives the model run() gives: the static relations' rules are not run, and the
+    /// computation must meet no conflict. False when it does not apply; everything it changed
+    /// is then put back, and run() computes the model with a fresh engine.
+    bool run_on_static_tables();
 
   private:
     struct Literal;
@@ -69,6 +85,8 @@ class RuleEngine {
     // The rule of that index, compiled at first use.
     CompiledRule& rule_at(std::size_t index);
 
+    // The iterations of the three phases, from the initialized model.
+    void run_phases();
     // One run of a rule for a target truth value; whether the model gained knowledge.
     bool run_rule(CompiledRule& rule, logic_type target);
     // The head tuples the rule derives with the target, from every witness (full) or from the
@@ -119,13 +137,25 @@ class RuleEngine {
     std::size_t removed_rows() const;
     // The variable space's generation (0 without a space).
     std::uint64_t generation() const;
+    // The relations of the module that are static (see StaticTables) and that rules derive.
+    std::vector<std::string> static_relations() const;
+    // Whether no table of the model and no view holds an inconsistent row and no head relation
+    // an unknown one: then every value only grew into what it is, and the model is what any
+    // order of firing reaches.
+    bool met_no_conflict() const;
+    // Whether a rule that runs has a literal whose value can shrink as the model grows (a set
+    // of truth values) or that reads a belief or group.
+    bool reads_beyond_growth() const;
+    // Keeps the static tables of the model for later computations.
+    void keep_static_tables();
 
     ModuleLocal& module_;
     VariableSpace* space_;
     ValueId unknown_id_;  // the unknown truth constant
     std::vector<std::unique_ptr<CompiledRule>> rules_;
     std::vector<std::unique_ptr<OverlayView>> views_;
-    std::size_t removed_at_start_ = 0;      // removed_rows() when the computation began
+    std::vector<bool> skipped_;         // per rule: its head is a static relation taken as it was
+    std::size_t removed_at_start_ = 0;  // removed_rows() when the computation began
     std::size_t removed_at_phase_two_ = 0;  // and when phase two last began
     // Constants known to be pooled already, by (relation parameter domain, id).
     std::unordered_map<std::string, std::vector<bool>> pooled_;

@@ -123,6 +123,8 @@ class Valuation {
     /// row, without storing it. Axes hold ids in content order.
     void set_unknown_product(std::vector<std::vector<ValueId>> axes);
     bool has_unknown_product() const { return product_ != nullptr; }
+    /// Drops the product: its undecided tuples no longer read as rows.
+    void forget_unknown_product() { product_.reset(); }
     /// Stores the rows of the unknown product and drops the product.
     void materialize();
     /// Calls visit(ids) for every undecided tuple of the unknown product (not stored, alive or

@@ -1,5 +1,6 @@
-// The reasoning cache of the planner: every planning session prints the same, traces included,
-// whether the search reuses the models it computed before or computes each one again.
+// The planner's reuse of earlier reasonings: every planning session prints the same, traces
+// included, whether the search takes models from the reasoning cache, starts a world's model
+// computation from the static tables of an earlier one, both, or computes each model afresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "Session.h"
 #include "planning/ReasoningCache.h"
+#include "reasoning/RuleEngine.h"
 
 namespace Morvel {
 namespace {
@@ -25,15 +27,21 @@ std::string read_file(const fs::path& path) {
     return text.str();
 }
 
-// Restores the cache switch however the test ends.
-struct CacheSwitch {
-    explicit CacheSwitch(bool on) { ReasoningCache::enabled = on; }
-    ~CacheSwitch() { ReasoningCache::enabled = true; }
+// Restores the switches however the test ends.
+struct ReuseSwitch {
+    ReuseSwitch(bool cache, bool static_tables) {
+        ReasoningCache::enabled = cache;
+        RuleEngine::reuses_static_tables = static_tables;
+    }
+    ~ReuseSwitch() {
+        ReasoningCache::enabled = true;
+        RuleEngine::reuses_static_tables = true;
+    }
 };
 
-SessionOutput run_with_cache(bool on, const std::string& lines,
-                             const std::map<std::string, std::string>& files) {
-    const CacheSwitch cache(on);
+SessionOutput run_reusing(bool cache, bool static_tables, const std::string& lines,
+                          const std::map<std::string, std::string>& files) {
+    const ReuseSwitch reuse(cache, static_tables);
     return run_session(lines, files);
 }
 
@@ -52,6 +60,18 @@ std::string timeless(const std::string& text) {
         i = std::max(end, i + 1);
     }
     return out;
+}
+
+// The session with every reuse, with static tables alone, and with none, must print the same.
+void expect_same_with_and_without_reuse(const std::string& lines,
+                                        const std::map<std::string, std::string>& files,
+                                        const std::string& label) {
+    const SessionOutput fresh = run_reusing(false, false, lines, files);
+    for (const auto& [cache, static_tables] : {std::pair{true, true}, std::pair{false, true}}) {
+        const SessionOutput reused = run_reusing(cache, static_tables, lines, files);
+        EXPECT_EQ(timeless(reused.out), timeless(fresh.out)) << label << " cache " << cache;
+        EXPECT_EQ(reused.err, fresh.err) << label << " cache " << cache;
+    }
 }
 
 // Every search traced, so that the order of everything tried is compared too.
@@ -75,15 +95,14 @@ const char* const LINE_WORLD =
     "  heuristics: goal_probing.\nend.\n";
 
 TEST(ReasoningCache, SearchesPrintTheSameWithAndWithoutIt) {
-    const std::string lines = std::string(TRACES) +
-                              "import \"line.vsk\".\nexecute trip.\nexecute probe.\n"
-                              "city.at(X).\nexecute trip.\n";
+    const std::string lines =
+        std::string(TRACES) +
+        "debug \"database\" enable.\nimport \"line.vsk\".\nexecute trip.\n"
+        "execute probe.\ncity.at(X).\ncity.connected(p3, X).\nexecute trip.\n";
     const std::map<std::string, std::string> files{{"line.vsk", LINE_WORLD}};
-    const SessionOutput cached = run_with_cache(true, lines, files);
-    const SessionOutput computed = run_with_cache(false, lines, files);
-    EXPECT_NE(cached.out.find("Plan found:"), std::string::npos) << cached.out << cached.err;
-    EXPECT_EQ(timeless(cached.out), timeless(computed.out));
-    EXPECT_EQ(cached.err, computed.err);
+    const SessionOutput reused = run_reusing(true, true, lines, files);
+    EXPECT_NE(reused.out.find("Plan found:"), std::string::npos) << reused.out << reused.err;
+    expect_same_with_and_without_reuse(lines, files, "line world");
 }
 
 TEST(ReasoningCache, PlanningTranscriptsPrintTheSameWithAndWithoutIt) {
@@ -105,11 +124,8 @@ TEST(ReasoningCache, PlanningTranscriptsPrintTheSameWithAndWithoutIt) {
                 files[name] = read_file(entry.path());
             }
         }
-        const std::string lines = TRACES + read_file(folder / "cmd");
-        const SessionOutput cached = run_with_cache(true, lines, files);
-        const SessionOutput computed = run_with_cache(false, lines, files);
-        EXPECT_EQ(timeless(cached.out), timeless(computed.out)) << folder.filename().string();
-        EXPECT_EQ(cached.err, computed.err) << folder.filename().string();
+        expect_same_with_and_without_reuse(TRACES + read_file(folder / "cmd"), files,
+                                           folder.filename().string());
     }
 }
 
