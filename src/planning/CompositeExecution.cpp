@@ -540,39 +540,33 @@ ModuleProblem::CallOutcome ModuleProblem::call_action(TermCall& call, ModuleActi
 }
 
 ModuleProblem::CallOutcome ModuleProblem::let_through(TermCall& call, ModuleAction* callee) {
-    const std::shared_ptr<StackElem>& element = call.element;
-    ModuleAction* action = call.action;
-    ModuleGeneric* world = call.world;
-    ModuleGeneric* belief = call.belief;
-    const int step = call.step;
-    const int level = call.level;
-    std::vector<std::string>& plan = call.plan;
-    int& rating = call.rating;
-    int& max_rating = call.max_rating;
-    const std::string& key_prefix = call.key_prefix;
+    // A failed precondition inside a parallel branch: the search goes on as if the call were
+    // made, with no values bound.
     if (composite_traced()) {
-        std::cout << at_step(step) << "Action \"" << callee->get_name()
+        std::cout << at_step(call.step) << "Action \"" << callee->get_name()
                   << "\" is not executable due to failed preconditions! Letting it conditionally "
                      "through! ";
     }
-    const std::string key = key_prefix + get_id(callee->get_name(), belief->get_name(),
-                                                world->get_name(), step, level, nullptr);
-    int rating_local = rating;
-    const bool success = continue_after(action, world, belief, step, level, plan, rating_local,
-                                        stored_rating(step, key), key);
-    if (rating > 0) record_rating(step, key, rating_local);
-    max_rating = std::max(max_rating, rating_local);
+    const std::string key =
+        call.key_prefix + get_id(callee->get_name(), call.belief->get_name(),
+                                 call.world->get_name(), call.step, call.level, nullptr);
+    int rating_local = call.rating;
+    const bool success =
+        continue_after(call.action, call.world, call.belief, call.step, call.level, call.plan,
+                       rating_local, stored_rating(call.step, key), key);
+    if (call.rating > 0) record_rating(call.step, key, rating_local);
+    call.max_rating = std::max(call.max_rating, rating_local);
     if (success) {
         if (composite_traced()) {
-            std::cout << at_step(step) << "(planning) Planning success! " << callee->get_name()
+            std::cout << at_step(call.step) << "(planning) Planning success! " << callee->get_name()
                       << "() - failed preconditions!\n";
         }
-        plan.push_back(indent_of(element->level) + callee->get_name() +
-                       "() - failed preconditions");
-        trim_stack(call.stack_size, step);
+        call.plan.push_back(indent_of(call.element->level) + callee->get_name() +
+                            "() - failed preconditions");
+        trim_stack(call.stack_size, call.step);
         return CallOutcome::SUCCEEDED;
     }
-    rating = max_rating;
+    call.rating = call.max_rating;
     return CallOutcome::FAILED;
 }
 
