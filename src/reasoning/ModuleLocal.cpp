@@ -13,6 +13,7 @@
 #include "model/Fact.h"
 #include "model/Relation.h"
 #include "model/Rule.h"
+#include "reasoning/DemandEvaluation.h"
 #include "reasoning/Evaluation.h"
 #include "reasoning/FactDatabase.h"
 #include "reasoning/Result.h"
@@ -93,17 +94,56 @@ std::string ModuleLocal::print() {
     return text + "\n";
 }
 
+bool ModuleLocal::answers_on_demand = false;
+bool ModuleLocal::defers_reasoning = true;
+
 Result ModuleLocal::ask_for_result(Fact* fact) {
     if (interpreter_modules() == nullptr || !check_constraints_local(true, true)) {
         return Result();
     }
+    if (deferred_) {
+        // Each answer by demand reads the facts again; a module asked many times (a quantified
+        // query, say) computes its model once instead.
+        constexpr int DEMAND_ANSWERS = 8;
+        if (answers_on_demand && demand_answers_ < DEMAND_ANSWERS &&
+            first_relation(fact->get_relation()) != nullptr) {
+            ++demand_answers_;
+            return answer_on_demand(fact);
+        }
+        settle();
+    }
+    return answer_from(&wsm_, fact);
+}
+
+Result ModuleLocal::answer_from(const Database* model, Fact* fact) {
     Result result(fact->get_variable_names());
     // Both tables are always consulted, so that rows of both end up in the result.
     const bool in_model =
-        ask_for_fact_in_database(&wsm_, fact, result, get_remove_database(), true);
+        ask_for_fact_in_database(model, fact, result, get_remove_database(), true);
     const bool in_added =
         ask_for_fact_in_database(get_add_database(), fact, result, get_remove_database(), false);
     return in_model || in_added ? result : Result();
+}
+
+Result ModuleLocal::answer_on_demand(Fact* fact) {
+    // The model would hold the same true tuples where they match the literal, and every other
+    // tuple of the domain product as unknown.
+    Database model;
+    Valuation& table = model.table(fact->get_relation());
+    table = DemandEvaluation(*this).derive(*fact);
+    table.set_unknown_product(unknown_axes(first_relation(fact->get_relation())));
+    return answer_from(&model, fact);
+}
+
+void ModuleLocal::settle() {
+    if (!deferred_) return;
+    try {
+        reason();
+    } catch (...) {
+        // Stopped (interrupted or out of memory): the model is still to be computed.
+        deferred_ = true;
+        throw;
+    }
 }
 
 bool ModuleLocal::check_constraints_local(bool hard, bool soft) {

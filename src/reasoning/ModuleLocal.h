@@ -10,6 +10,7 @@
 
 #include "reasoning/Logic.h"
 #include "reasoning/ModuleGeneric.h"
+#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 
@@ -50,6 +51,22 @@ class ModuleLocal : public ModuleGeneric {
     /// no interpreter, or while the module's constraints are violated. Sign and set of the literal
     /// are left to the caller. Throws when the relation has no table in the model.
     Result ask_for_result(Fact* fact) override;
+
+    /// Leaves the model uncomputed until something reads it. Only for a module that
+    /// DemandEvaluation applies to: every way of reading the model computes it first (settle),
+    /// except a literal asked while answers_on_demand is set, which is answered by deriving what
+    /// it needs. The model computed later is the one reason() would have computed now, as long
+    /// as nothing but such questions comes in between; the shell settles every deferred module
+    /// before any other command.
+    void defer_reasoning() { deferred_ = true; }
+    bool reasoning_deferred() const { return deferred_; }
+    /// Computes a deferred model; nothing when it is computed already.
+    void settle();
+    /// Set while a query typed at the prompt is answered: deferred modules answer its literals
+    /// without computing their models.
+    static bool answers_on_demand;
+    /// Tests switch deferring off to compare.
+    static bool defers_reasoning;
     Constraints* get_constraints() override { return constraints_; }
     std::vector<Domain*>* get_domains() override { return domains_; }
     void set_disable_constraints(bool flag) override { constraints_busy_ = flag; }
@@ -57,7 +74,10 @@ class ModuleLocal : public ModuleGeneric {
     /// Checks the hard constraints (when hard) followed by the soft ones (when soft) against the
     /// module's present state; a check started while one of this module runs passes at once.
     bool check_constraints_local(bool hard, bool soft) override;
-    Database* get_wsm_database() override { return &wsm_; }
+    Database* get_wsm_database() override {
+        settle();
+        return &wsm_;
+    }
     /// How many rules at the start of the rule list are the module's own; reason_with_rules
     /// appends borrowed ones after them.
     std::size_t own_rule_count() const;
@@ -92,6 +112,9 @@ class ModuleLocal : public ModuleGeneric {
     /// Makes every tuple of the relation's domain product read as unknown where the model does not
     /// decide it (known tuples keep their values); the undecided tuples are not stored.
     void generate_unknown_facts(const Relation* relation);
+    /// The pools of the relation's parameters, in order, as ids in content order: the axes of its
+    /// domain product. Throws for a parameter of type variable.
+    std::vector<std::vector<ValueId>> unknown_axes(const Relation* relation) const;
     /// Registers each constant of a tuple of the named relation in the variable space, under the
     /// module and the relation's parameter domain, and replaces it in the tuple by the pooled
     /// value, so that the model points only to values that live until the space is cleared.
@@ -117,6 +140,11 @@ class ModuleLocal : public ModuleGeneric {
     // The answer to one body literal, given the conjunction so far as the bindings for literals
     // of computed modules; sign and set not yet applied.
     Result answer_literal(Fact* literal, const Result& conjunction);
+    // The rows of the literal in the given model and the add database, masked by the remove
+    // database.
+    Result answer_from(const Database* model, Fact* fact);
+    // The answer ask_for_result gives from the model, without computing the model.
+    Result answer_on_demand(Fact* fact);
 
     std::string name_;
     Constraints* constraints_;           // owned
@@ -129,6 +157,8 @@ class ModuleLocal : public ModuleGeneric {
     Database wsm_;
     std::size_t own_rules_ = SIZE_MAX;  // set while borrowed rules are appended
     std::unique_ptr<StaticTables> static_tables_;
+    bool deferred_ = false;
+    int demand_answers_ = 0;  // literals answered by demand while deferred
 };
 
 }  // namespace Morvel

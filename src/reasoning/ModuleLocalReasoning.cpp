@@ -100,6 +100,8 @@ Valuation& ModuleLocal::model_table(const std::string& relation) {
 bool ModuleLocal::plain_reasoning_only = false;
 
 void ModuleLocal::reason() {
+    // The computation reads the module's own model, which must not start another one.
+    deferred_ = false;
     if (plain_reasoning_only || !RuleEngine::applies(*this)) {
         reason_plainly();
     } else if (!RuleEngine(*this).run_on_static_tables()) {
@@ -293,6 +295,12 @@ void ModuleLocal::generate_domain_facts() {
 }
 
 void ModuleLocal::generate_unknown_facts(const Relation* relation) {
+    // Every tuple of the product reads as unknown unless the model decides it; none is stored.
+    std::vector<std::vector<ValueId>> axes = unknown_axes(relation);
+    model_table(relation->get_name()).set_unknown_product(std::move(axes));
+}
+
+std::vector<std::vector<ValueId>> ModuleLocal::unknown_axes(const Relation* relation) const {
     // The pools of the parameters, in order; a parameter without constants empties the product.
     std::vector<std::vector<ValueId>> axes;
     VariableSpace* space = variable_space();
@@ -312,8 +320,7 @@ void ModuleLocal::generate_unknown_facts(const Relation* relation) {
         }
         axes.push_back(std::move(axis));
     }
-    // Every tuple of the product reads as unknown unless the model decides it; none is stored.
-    model_table(relation->get_name()).set_unknown_product(std::move(axes));
+    return axes;
 }
 
 bool ModuleLocal::add_to_variable_space(const std::string& module, const std::string& relation,

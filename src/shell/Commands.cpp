@@ -11,6 +11,7 @@
 #include "model/VariableSpace.h"
 #include "reasoning/Evaluation.h"
 #include "reasoning/ModuleGeneric.h"
+#include "reasoning/ModuleLocal.h"
 #include "reasoning/Result.h"
 
 namespace Morvel {
@@ -101,6 +102,10 @@ void Application::process_rule(Expression* expression) {
     std::unique_ptr<Expression> query(expression);
     checker_->check_expression(query.get());
     int rating = 0;
+    struct OnDemand {
+        OnDemand() { ModuleLocal::answers_on_demand = true; }
+        ~OnDemand() { ModuleLocal::answers_on_demand = false; }
+    } on_demand;
     Result result =
         evaluate_expression_global(query.get(), nullptr, modules_.get(), nullptr, rating);
     std::cout << "== Results ==\n" << result.print(false, false);

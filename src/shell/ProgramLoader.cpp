@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "base/Exception.h"
@@ -21,6 +22,7 @@
 #include "model/VariableSpace.h"
 #include "modules/ModuleBelief.h"
 #include "planning/ModuleProblem.h"
+#include "reasoning/DemandEvaluation.h"
 #include "reasoning/ModuleLocal.h"
 #include "shell/Application.h"
 
@@ -205,13 +207,30 @@ void Application::unload_modules_from(std::size_t position) {
     modules_->resize(position);
 }
 
+// The module as a local module whose model can wait until something reads it, or null.
+static ModuleLocal* deferrable(ModuleGeneric* module) {
+    if (!ModuleLocal::defers_reasoning || typeid(*module) != typeid(ModuleLocal)) return nullptr;
+    auto* local = static_cast<ModuleLocal*>(module);
+    return DemandEvaluation::applies(*local) ? local : nullptr;
+}
+
+void Application::settle_deferred_models() {
+    for (ModuleGeneric* module : *modules_) {
+        if (typeid(*module) == typeid(ModuleLocal)) static_cast<ModuleLocal*>(module)->settle();
+    }
+}
+
 void Application::reason_in_order(Program* program) {
     std::vector<ModuleGeneric*>& order = *program->get_order();
     for (std::size_t i = 0; i < order.size(); ++i) {
         ModuleGeneric* module = order[i];
         try {
             module->set_disable_constraints(true);
-            guard_memory([module] { module->reason(); });
+            if (ModuleLocal* local = deferrable(module)) {
+                local->defer_reasoning();
+            } else {
+                guard_memory([module] { module->reason(); });
+            }
             if (module->get_module_type() == MODULE_BELIEF_T) module->set_modules(modules_.get());
         } catch (Exception*) {
             // The modules that reasoned stay loaded; the failing one, the rest and the

@@ -593,6 +593,8 @@ end.
     for (const Case& c : cases) {
         ModuleLocal* m = load_one("module m" + std::to_string(++loaded) + program);
         ASSERT_NE(m, nullptr);
+        // The cases work on the model, which a module like this computes when first read.
+        m->settle();
         EXPECT_EQ(message_thrown_by([&] { c.action(m); }), c.message) << c.name;
     }
 }

@@ -147,6 +147,8 @@ class Generator {
         if (random_.percent(8)) {
             mistake_ = static_cast<Mistake>(random_.between(1, 5));
         }
+        // Drawn from a stream of its own, so that the other cases keep their lines.
+        positive_ = Random(seed_ ^ 0x5bd1e995u).percent(25);
         declare_modules();
 
         std::vector<std::string> texts(file_count_);
@@ -162,7 +164,9 @@ class Generator {
 
         std::string& lines = result.lines;
         for (const char* name : {"database", "evaluation", "constraints"}) {
-            if (random_.percent(12)) lines += std::string("debug \"") + name + "\" enable.\n";
+            if (random_.percent(12) && !positive_) {
+                lines += std::string("debug \"") + name + "\" enable.\n";
+            }
         }
         for (const std::string& line : imports) lines += line;
         result.imports = static_cast<int>(imports.size());
@@ -317,7 +321,7 @@ class Generator {
         const Module& module = modules_[index];
         const bool last = index + 1 == modules_.size();
         std::string text = "module " + module.name + ":\n";
-        if (random_.percent(30)) text += constraints(index);
+        if (random_.percent(30) && !positive_) text += constraints(index);
         if (!module.domains.empty()) {
             text += "  domains:\n";
             for (const auto& [name, kind] : module.domains) {
@@ -348,7 +352,7 @@ class Generator {
             const bool wrong = last && f == 0 && mistake_ == Mistake::wrong_constant_type;
             facts.push_back(fact(module, wrong));
         }
-        if (!facts.empty() && random_.percent(35)) {
+        if (!facts.empty() && random_.percent(35) && !positive_) {
             // The same tuple stated both ways: inconsistent from the start.
             const int contradictions = random_.between(1, 2);
             for (int c = 0; c < contradictions; ++c) {
@@ -375,7 +379,7 @@ class Generator {
             if (wrong_type && a == 0) kind = kind == Kind::literal ? Kind::integer : Kind::literal;
             args.push_back(constant(kind));
         }
-        const bool negated = random_.percent(about_domain ? 60 : 25);
+        const bool negated = random_.percent(about_domain ? 60 : 25) && !positive_;
         return (negated ? random_.pick(NEGATIONS) : "") + relation.name + "(" + join(args, ", ") +
                ")";
     }
@@ -390,14 +394,17 @@ class Generator {
 
     std::string rule(std::size_t index, Mistake mistake) {
         const Module& module = modules_[index];
-        const bool domain_head = !module.domain_relations.empty() && random_.percent(5);
+        const bool domain_head =
+            !module.domain_relations.empty() && random_.percent(5) && !positive_;
         const Relation& head_relation =
             domain_head ? random_.pick(module.domain_relations) : random_.pick(module.relations);
-        const bool ground = random_.percent(15);
+        // Positive programs mostly keep constants out of heads, as demand answering requires.
+        const bool constants_in_head = !positive_ || random_.percent(10);
+        const bool ground = random_.percent(15) && constants_in_head;
         std::vector<Variable> head;
         std::vector<std::string> head_args;
         for (Kind kind : head_relation.kinds) {
-            if (ground || random_.percent(25)) {
+            if (ground || (random_.percent(25) && constants_in_head)) {
                 head_args.push_back(random_.percent(30) ? fresh_constant(kind) : constant(kind));
                 continue;
             }
@@ -413,7 +420,8 @@ class Generator {
             head_args.push_back(name);
             add_unique(head, Variable{name, kind});
         }
-        const std::string head_text = (random_.percent(25) ? random_.pick(NEGATIONS) : "") +
+        const bool negated = random_.percent(25) && !positive_;
+        const std::string head_text = (negated ? random_.pick(NEGATIONS) : "") +
                                       head_relation.name + "(" + join(head_args, ", ") + ")";
         if (head.empty() && mistake == Mistake::none && random_.percent(35)) {
             return head_text;  // a rule without a body: the head simply holds
@@ -492,14 +500,16 @@ class Generator {
         const Module& module = modules_[index];
         const std::vector<const Module*> earlier = earlier_modules(index);
         for (;;) {
-            const std::size_t choice = random_.weighted(
-                {50, earlier.empty() ? 0 : 24, 16, module.domain_relations.empty() ? 0 : 10});
+            const std::size_t choice =
+                random_.weighted({50, earlier.empty() ? 0 : (positive_ ? 8 : 24),
+                                  positive_ ? 0 : 16, module.domain_relations.empty() ? 0 : 10});
             if (choice == 0) {
                 // A relation of the module itself, the head's own now and then (recursion).
                 const Relation& relation =
                     random_.percent(25) ? head_relation : random_.pick(module.relations);
                 const std::string qualifier = random_.percent(10) ? module.name + "." : "";
-                const std::string sign = random_.percent(20) ? random_.pick(NEGATIONS) : "";
+                const bool negated = random_.percent(20) && !positive_;
+                const std::string sign = negated ? random_.pick(NEGATIONS) : "";
                 Literal literal =
                     literal_of(qualifier, relation, arguments(relation, preferred, 85));
                 literal.text = sign + literal.text;
@@ -513,6 +523,7 @@ class Generator {
                                                : random_.pick(other.domain_relations);
                 Literal literal =
                     literal_of(other.name + ".", relation, arguments(relation, preferred, 85));
+                if (positive_) return literal;
                 if (random_.percent(40)) {
                     if (random_.percent(15)) literal.text = random_.pick(NEGATIONS) + literal.text;
                     literal.text += truth_set();
@@ -596,7 +607,9 @@ class Generator {
         }
         args[random_.pick(places)] = variable.name;
         Literal literal = literal_of(owner != &module ? owner->name + "." : "", relation, args);
-        if (random_.percent(20)) literal.text = random_.pick(NEGATIONS) + literal.text;
+        if (random_.percent(20) && !positive_) {
+            literal.text = random_.pick(NEGATIONS) + literal.text;
+        }
         return literal;
     }
 
@@ -886,6 +899,9 @@ class Generator {
     std::vector<Module> modules_;
     std::size_t file_count_ = 1;
     Mistake mistake_ = Mistake::none;
+    // A positive program: no negation, constraints, truth-value sets, math or traces at import,
+    // so that its modules are answered by demand.
+    bool positive_ = false;
 };
 
 }  // namespace

@@ -34,7 +34,9 @@ struct GeneratedCase {
 /// disjunction and implication, prints modules, and sometimes clears the interpreter and imports
 /// again. Some sessions then import actions that add and remove tuples of one module's relations
 /// and run a planning search with them, so that the module reasons with add and remove
-/// databases. A few programs carry a deliberate mistake, so that rejected programs and failed
+/// databases. A quarter of the cases are positive programs (no negation, constraints, truth-value
+/// sets, math or traces at import), whose literals the interpreter answers by demand. A few
+/// programs carry a deliberate mistake, so that rejected programs and failed
 /// reasoning are compared as well; most load.
 GeneratedCase generate_case(std::uint32_t seed);
 

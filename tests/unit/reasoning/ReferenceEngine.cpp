@@ -7,10 +7,12 @@ namespace Morvel::testing {
 
 ReferenceEngineScope::ReferenceEngineScope() {
     ModuleLocal::plain_reasoning_only = true;
+    ModuleLocal::defers_reasoning = false;
 }
 
 ReferenceEngineScope::~ReferenceEngineScope() {
     ModuleLocal::plain_reasoning_only = false;
+    ModuleLocal::defers_reasoning = true;
 }
 
 }  // namespace Morvel::testing

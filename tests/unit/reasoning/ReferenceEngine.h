@@ -5,7 +5,7 @@ namespace Morvel::testing {
 
 /// While an object of this class lives, every local module computes its model with the plain
 /// algorithm: every rule re-evaluated in full on every pass through the joins of results, and the
-/// unknown tuples of every relation's domain product stored.
+/// unknown tuples of every relation's domain product stored; no model is left for later.
 class ReferenceEngineScope {
   public:
     ReferenceEngineScope();

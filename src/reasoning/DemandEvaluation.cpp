@@ -1,0 +1,393 @@
+// Demand-driven derivation for positive modules: which modules qualify, the rewriting of their
+// rules into plans that derive only demanded tuples, and the semi-naive run of those plans.
+#include "reasoning/DemandEvaluation.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "base/Debug.h"
+#include "base/Interpreter.h"
+#include "model/Constraints.h"
+#include "model/Domain.h"
+#include "model/Fact.h"
+#include "model/Relation.h"
+#include "model/Rule.h"
+#include "model/VariableSpace.h"
+#include "reasoning/ModuleLocal.h"
+
+namespace Morvel {
+
+namespace {
+
+constexpr std::size_t WIDEST = 32;  // places a mask can describe
+
+bool any_debug_switch_on() {
+    for (int which = DEBUG_EVALUATION; which <= DEBUG_WARNING; ++which) {
+        if (is_debug_enabled(static_cast<debug_switch>(which))) return true;
+    }
+    return false;
+}
+
+bool is_variable(const Value* value) {
+    return value->get_type() == VARIABLE;
+}
+
+bool has_constraints(const Constraints* constraints) {
+    if (constraints == nullptr) return false;
+    const auto* hard = constraints->get_hard_constraints();
+    const auto* soft = constraints->get_soft_constraints();
+    return (hard != nullptr && !hard->empty()) || (soft != nullptr && !soft->empty());
+}
+
+// Whether the literal is a plain positive literal of the module over a declared relation.
+bool plain_literal(ModuleLocal& module, const Fact* literal) {
+    if (literal->get_module() != module.get_name() || literal->get_value() != TRUE) return false;
+    if (literal->is_set_query() || literal->get_bel_params() != nullptr) return false;
+    const Relation* relation = module.first_relation(literal->get_relation());
+    return relation != nullptr && relation->get_params()->size() == literal->get_params()->size();
+}
+
+// The name of the domain at a place of a declared relation.
+const std::string& domain_at(ModuleLocal& module, const std::string& relation, std::size_t place) {
+    return (*module.first_relation(relation)->get_params())[place]->get_name();
+}
+
+// Whether every head variable is bound in the alternative at a place of the head place's domain,
+// so that a derived tuple holds only constants its domains have already.
+bool binds_head_in_domain(ModuleLocal& module, const Fact* head,
+                          const std::vector<Fact*>& alternative) {
+    const auto& arguments = *head->get_params();
+    for (std::size_t place = 0; place < arguments.size(); ++place) {
+        const std::string& domain = domain_at(module, head->get_relation(), place);
+        bool found = false;
+        for (const Fact* literal : alternative) {
+            const auto& terms = *literal->get_params();
+            for (std::size_t at = 0; at < terms.size() && !found; ++at) {
+                found = is_variable(terms[at]) && terms[at]->text() == arguments[place]->text() &&
+                        domain_at(module, literal->get_relation(), at) == domain;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool plain_rule(ModuleLocal& module, const Rule* rule) {
+    const Fact* head = rule->get_head();
+    if (!plain_literal(module, head)) return false;
+    for (const Domain* domain : *module.get_domains()) {
+        if (domain->get_name() == head->get_relation()) return false;
+    }
+    for (const Value* argument : *head->get_params()) {
+        if (!is_variable(argument)) return false;
+    }
+    if (rule->get_body() == nullptr || rule->get_body()->empty()) return false;
+    for (const std::vector<Fact*>* alternative : *rule->get_body()) {
+        if (alternative == nullptr || alternative->empty()) return false;
+        for (const Fact* literal : *alternative) {
+            if (!plain_literal(module, literal)) return false;
+        }
+        if (!binds_head_in_domain(module, head, *alternative)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DemandEvaluation::applies(ModuleLocal& module) {
+    if (any_debug_switch_on() || interpreter_variable_space() == nullptr) return false;
+    if (has_constraints(module.get_constraints())) return false;
+    if (!module.get_add_database()->holds_no_rows() ||
+        !module.get_remove_database()->holds_no_rows()) {
+        return false;
+    }
+    if (module.own_rule_count() != module.get_rules()->size()) return false;
+    for (const Domain* domain : *module.get_domains()) {
+        if (domain->get_type() == VARIABLE) return false;
+    }
+    for (const Relation* relation : *module.get_relations()) {
+        if (relation->get_params()->size() > WIDEST) return false;
+        for (const Domain* domain : *relation->get_params()) {
+            if (domain->get_type() == VARIABLE) return false;
+        }
+    }
+    for (const Fact* fact : *module.get_facts()) {
+        if (!plain_literal(module, fact)) return false;
+        for (const Value* argument : *fact->get_params()) {
+            if (is_variable(argument)) return false;
+        }
+    }
+    for (const Rule* rule : *module.get_rules()) {
+        if (!plain_rule(module, rule)) return false;
+    }
+    return true;
+}
+
+DemandEvaluation::DemandEvaluation(ModuleLocal& module) : module_(module) {
+    for (const Rule* rule : *module.get_rules()) derived_.insert(rule->get_head()->get_relation());
+}
+
+DemandEvaluation::Table& DemandEvaluation::table_of(const std::string& relation) {
+    auto found = tables_.find(relation);
+    if (found != tables_.end()) return *found->second;
+    Table& table = storage_.emplace_back();
+    table.rows.set_arity(module_.first_relation(relation)->get_params()->size());
+    tables_.emplace(relation, &table);
+    return table;
+}
+
+DemandEvaluation::Table& DemandEvaluation::demand_table(const std::string& relation,
+                                                        std::uint32_t mask) {
+    auto found = demands_.find({relation, mask});
+    if (found != demands_.end()) return *found->second;
+    Table& table = storage_.emplace_back();
+    table.rows.set_arity(static_cast<std::size_t>(std::popcount(mask)));
+    demands_.emplace(std::make_pair(relation, mask), &table);
+    unadorned_.emplace_back(relation, mask);
+    return table;
+}
+
+std::vector<DemandEvaluation::Step> DemandEvaluation::order_from(const std::vector<Atom>& body,
+                                                                 std::size_t first,
+                                                                 std::vector<bool> bound) {
+    std::vector<Step> order;
+    std::vector<bool> taken(body.size(), false);
+    auto take = [&](std::size_t atom) {
+        Step step{atom, 0, {}};
+        const auto& terms = body[atom].terms;
+        for (std::size_t place = 0; place < terms.size(); ++place) {
+            const int slot = terms[place].slot;
+            if (slot < 0 || bound[slot]) {
+                step.mask |= 1u << place;
+            } else {
+                step.fresh.emplace_back(place, slot);
+            }
+        }
+        for (const auto& [place, slot] : step.fresh) bound[slot] = true;
+        taken[atom] = true;
+        order.push_back(std::move(step));
+    };
+    take(first);
+    while (order.size() < body.size()) {
+        // Next the atom with the most bound places, one fully bound (a mere check) first; the
+        // earlier atom on a tie.
+        std::size_t best = body.size();
+        std::pair<bool, std::size_t> best_score{false, 0};
+        for (std::size_t atom = 0; atom < body.size(); ++atom) {
+            if (taken[atom]) continue;
+            std::size_t bound_places = 0;
+            for (const Term& term : body[atom].terms) {
+                bound_places += term.slot < 0 || bound[term.slot] ? 1 : 0;
+            }
+            const std::pair<bool, std::size_t> score{bound_places == body[atom].terms.size(),
+                                                     bound_places};
+            if (best == body.size() || score > best_score) {
+                best = atom;
+                best_score = score;
+            }
+        }
+        take(best);
+    }
+    return order;
+}
+
+void DemandEvaluation::add_plan(Atom head, std::vector<Atom> body, std::size_t slots) {
+    Plan plan{std::move(head), std::move(body), slots, {}};
+    for (std::size_t first = 0; first < plan.body.size(); ++first) {
+        plan.orders.push_back(order_from(plan.body, first, std::vector<bool>(slots, false)));
+    }
+    plans_.push_back(std::move(plan));
+}
+
+void DemandEvaluation::adorn(const std::string& relation, std::uint32_t mask) {
+    Table& demanded = demand_table(relation, mask);
+    ValueIds& ids = ValueIds::instance();
+    for (const Rule* rule : *module_.get_rules()) {
+        const Fact* head = rule->get_head();
+        if (head->get_relation() != relation) continue;
+        for (const std::vector<Fact*>* alternative : *rule->get_body()) {
+            std::map<std::string, int> slots;
+            auto term_of = [&](const Value* argument) {
+                if (!is_variable(argument)) return Term{-1, ids.intern(argument)};
+                auto [at, fresh] = slots.try_emplace(argument->text(), slots.size());
+                return Term{at->second, 0};
+            };
+            Atom derived{&table_of(relation), {}};
+            Atom guard{&demanded, {}};
+            for (std::size_t place = 0; place < head->get_params()->size(); ++place) {
+                derived.terms.push_back(term_of((*head->get_params())[place]));
+                if (mask & (1u << place)) guard.terms.push_back(derived.terms.back());
+            }
+            std::vector<Atom> body{guard};
+            for (const Fact* literal : *alternative) {
+                Atom atom{&table_of(literal->get_relation()), {}};
+                for (const Value* argument : *literal->get_params()) {
+                    atom.terms.push_back(term_of(argument));
+                }
+                body.push_back(std::move(atom));
+            }
+            // Bindings pass from the head's bound places through the body in join order: each
+            // derived literal on the way is demanded with the places bound when it is reached.
+            std::vector<bool> bound(slots.size(), false);
+            for (const Term& term : guard.terms) bound[term.slot] = true;
+            const std::vector<Step> order = order_from(body, 0, bound);
+            for (std::size_t step = 1; step < order.size(); ++step) {
+                const std::size_t at = order[step].atom;
+                const Fact* literal = (*alternative)[at - 1];
+                if (derived_.count(literal->get_relation()) == 0) continue;
+                Atom wanted{&demand_table(literal->get_relation(), order[step].mask), {}};
+                for (std::size_t place = 0; place < body[at].terms.size(); ++place) {
+                    if (order[step].mask & (1u << place)) {
+                        wanted.terms.push_back(body[at].terms[place]);
+                    }
+                }
+                std::vector<Atom> before;
+                for (std::size_t earlier = 0; earlier < step; ++earlier) {
+                    before.push_back(body[order[earlier].atom]);
+                }
+                add_plan(std::move(wanted), std::move(before), slots.size());
+            }
+            add_plan(std::move(derived), std::move(body), slots.size());
+        }
+    }
+}
+
+void DemandEvaluation::fill_tables() {
+    ValueIds& ids = ValueIds::instance();
+    std::vector<ValueId> tuple;
+    for (const Fact* fact : *module_.get_facts()) {
+        auto found = tables_.find(fact->get_relation());
+        if (found == tables_.end()) continue;
+        tuple.clear();
+        for (const Value* argument : *fact->get_params()) tuple.push_back(ids.intern(argument));
+        found->second->rows.add_ids(tuple.data(), TRUE);
+    }
+    VariableSpace* space = interpreter_variable_space();
+    for (const Domain* domain : *module_.get_domains()) {
+        auto found = tables_.find(domain->get_name());
+        if (found == tables_.end()) continue;
+        const VariableSpace::Pool* pool =
+            space->get_space_of(domain->get_type(), module_.get_name(), domain->get_name());
+        if (pool == nullptr) continue;
+        pool->for_each([&](const Value* value) {
+            const ValueId id = ids.intern(value);
+            found->second->rows.add_ids(&id, TRUE);
+        });
+    }
+}
+
+Valuation DemandEvaluation::derive(const Fact& literal) {
+    const std::string& relation = literal.get_relation();
+    Table& answer = table_of(relation);
+    if (derived_.count(relation) != 0) {
+        std::uint32_t mask = 0;
+        std::vector<ValueId> constants;
+        const auto& arguments = *literal.get_params();
+        for (std::size_t place = 0; place < arguments.size(); ++place) {
+            if (is_variable(arguments[place])) continue;
+            mask |= 1u << place;
+            constants.push_back(ValueIds::instance().intern(arguments[place]));
+        }
+        demand_table(relation, mask).rows.add_ids(constants.data(), TRUE);
+        while (!unadorned_.empty()) {
+            const auto [next, bound] = unadorned_.back();
+            unadorned_.pop_back();
+            adorn(next, bound);
+        }
+    }
+    fill_tables();
+    run();
+    return std::move(answer.rows);
+}
+
+void DemandEvaluation::run() {
+    std::vector<ValueId> bindings;
+    std::vector<ValueId> heads;
+    for (;;) {
+        bool changed = false;
+        for (Table& table : storage_) {
+            table.end = table.rows.row_count();
+            changed = changed || table.seen < table.end;
+        }
+        if (!changed) return;
+        for (const Plan& plan : plans_) {
+            heads.clear();
+            bindings.assign(plan.slots, NO_VALUE_ID);
+            for (std::size_t first = 0; first < plan.body.size(); ++first) {
+                const Table& table = *plan.body[first].table;
+                if (table.seen < table.end)
+                    join(plan, plan.orders[first], 0, first, bindings, heads);
+            }
+            // Rows added now lie beyond the tables' ends: the next round sees them.
+            const std::size_t width = std::max<std::size_t>(plan.head.terms.size(), 1);
+            for (std::size_t at = 0; at < heads.size(); at += width) {
+                plan.head.table->rows.add_ids(heads.data() + at, TRUE);
+            }
+        }
+        for (Table& table : storage_) table.seen = table.end;
+    }
+}
+
+void DemandEvaluation::join(const Plan& plan, const std::vector<Step>& order, std::size_t step,
+                            std::size_t delta, std::vector<ValueId>& bindings,
+                            std::vector<ValueId>& heads) {
+    if (step == order.size()) {
+        for (const Term& term : plan.head.terms) {
+            heads.push_back(term.slot < 0 ? term.constant : bindings[term.slot]);
+        }
+        // A head without places still needs one entry to say that it holds.
+        if (plan.head.terms.empty()) heads.push_back(NO_VALUE_ID);
+        return;
+    }
+    const Step& current = order[step];
+    const Atom& atom = plan.body[current.atom];
+    const Table& table = *atom.table;
+    const std::size_t width = atom.terms.size();
+    std::array<ValueId, WIDEST> key{};
+    for (std::size_t place = 0; place < width; ++place) {
+        const Term& term = atom.terms[place];
+        if (current.mask & (1u << place)) {
+            key[place] = term.slot < 0 ? term.constant : bindings[term.slot];
+        }
+    }
+    // Each combination with a new row is joined once: the new row at the first atom that has
+    // one, older rows at the atoms before it.
+    Valuation::RowIndex low = 0;
+    Valuation::RowIndex high = table.end;
+    if (current.atom == delta) low = table.seen;
+    if (current.atom < delta) high = table.seen;
+    auto visit = [&](Valuation::RowIndex row) {
+        if (row < low || row >= high) return;
+        const ValueId* ids = table.rows.row_ids(row);
+        bool agree = true;
+        for (const auto& [place, slot] : current.fresh) {
+            if (bindings[slot] == NO_VALUE_ID) {
+                bindings[slot] = ids[place];
+            } else if (bindings[slot] != ids[place]) {
+                agree = false;
+                break;
+            }
+        }
+        if (agree) join(plan, order, step + 1, delta, bindings, heads);
+        for (const auto& [place, slot] : current.fresh) bindings[slot] = NO_VALUE_ID;
+    };
+    const std::uint32_t all = width == WIDEST ? 0xffffffffu : (1u << width) - 1;
+    if (current.atom == delta) {
+        for (Valuation::RowIndex row = low; row < high; ++row) {
+            const ValueId* ids = table.rows.row_ids(row);
+            bool match = true;
+            for (std::size_t place = 0; place < width && match; ++place) {
+                match = !(current.mask & (1u << place)) || ids[place] == key[place];
+            }
+            if (match) visit(row);
+        }
+    } else if (current.mask == all) {
+        const Valuation::RowIndex row = table.rows.find_row(key.data());
+        if (row != Valuation::NO_ROW) visit(row);
+    } else {
+        table.rows.lookup(current.mask, key.data(), visit);
+    }
+}
+
+}  // namespace Morvel

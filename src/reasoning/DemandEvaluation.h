@@ -1,0 +1,93 @@
+// DemandEvaluation: the true tuples of one literal of a module whose program is positive
+// Datalog, derived from the literal's constants outward (magic sets) instead of computing the
+// whole model. For such a module the model is the least model of its facts and rules, with every
+// other tuple of the domain products unknown, so the tuples this derives are exactly the model's
+// true tuples that match the literal.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reasoning/Valuation.h"
+#include "reasoning/ValueIds.h"
+
+namespace Morvel {
+
+class Fact;
+class ModuleLocal;
+
+class DemandEvaluation {
+  public:
+    /// Whether the module's model is the least model of its facts and rules and the rules add no
+    /// constant to a domain: no constraints, no add or remove rows, no borrowed rules; every fact
+    /// true and ground; every rule head positive, of a relation that is not a domain, with
+    /// variables only, each met in every alternative of the body at a place of the same domain;
+    /// every body literal positive, of the module itself, without a truth-value set; no relation
+    /// wider than 32 places and no domain of type variable.
+    static bool applies(ModuleLocal& module);
+
+    explicit DemandEvaluation(ModuleLocal& module);
+
+    /// A table of the literal's relation that holds, as true, every tuple of the model that
+    /// matches the literal's constants and is true there (and possibly other true tuples of the
+    /// relation, which do not match).
+    Valuation derive(const Fact& literal);
+
+  private:
+    // A relation's tuples, or the demanded bindings of one (relation, bound places). Rows below
+    // seen were joined by every plan; rows from seen to end are the present round's change.
+    struct Table {
+        Valuation rows;
+        Valuation::RowIndex seen = 0;
+        Valuation::RowIndex end = 0;
+    };
+    // An argument: a variable's slot in its rule, or a constant (slot -1).
+    struct Term {
+        int slot;
+        ValueId constant;
+    };
+    struct Atom {
+        Table* table;
+        std::vector<Term> terms;
+    };
+    // One step of a join: the atom, its places bound when it is reached (bit i for place i), and
+    // the places that bind a variable (a variable met twice compares at its second place).
+    struct Step {
+        std::size_t atom;
+        std::uint32_t mask;
+        std::vector<std::pair<std::size_t, int>> fresh;
+    };
+    // A conjunctive rule over tables. orders[i] joins the new rows of atom i with the rest.
+    struct Plan {
+        Atom head;
+        std::vector<Atom> body;
+        std::size_t slots;
+        std::vector<std::vector<Step>> orders;
+    };
+
+    static std::vector<Step> order_from(const std::vector<Atom>& body, std::size_t first,
+                                        std::vector<bool> bound);
+    Table& table_of(const std::string& relation);
+    Table& demand_table(const std::string& relation, std::uint32_t mask);
+    void adorn(const std::string& relation, std::uint32_t mask);
+    void add_plan(Atom head, std::vector<Atom> body, std::size_t slots);
+    void fill_tables();
+    void run();
+    void join(const Plan& plan, const std::vector<Step>& order, std::size_t step, std::size_t delta,
+              std::vector<ValueId>& bindings, std::vector<ValueId>& heads);
+
+    ModuleLocal& module_;
+    std::set<std::string> derived_;  // relations some rule derives
+    std::deque<Table> storage_;
+    std::map<std::string, Table*> tables_;
+    std::map<std::pair<std::string, std::uint32_t>, Table*> demands_;
+    std::vector<std::pair<std::string, std::uint32_t>> unadorned_;
+    std::vector<Plan> plans_;
+};
+
+}  // namespace Morvel
