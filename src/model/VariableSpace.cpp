@@ -4,7 +4,9 @@
 #include "model/Domain.h"
 #include "model/Relation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "base/Exception.h"
@@ -12,15 +14,71 @@
 
 namespace Morvel {
 
-bool VariableSpace::PoolKeyLess::operator()(const PoolKey& a, const PoolKey& b) const {
-    if (a.index() != b.index()) return a.index() < b.index();
-    if (const double* x = std::get_if<double>(&a)) {
-        const double y = std::get<double>(b);
-        // A NaN is not ordered by '<'; placing all of them last keeps the order strict and weak.
-        if (std::isnan(*x) || std::isnan(y)) return !std::isnan(*x) && std::isnan(y);
-        return *x < y;
+namespace {
+
+// A pool key, or the key a pooled value was filed under, without a copy of its text.
+struct KeyRef {
+    std::size_t index;  // the alternative of PoolKey: integer, real or text
+    std::int32_t integer;
+    double real;
+    std::string_view text;
+};
+
+KeyRef ref_of(const VariableSpace::PoolKey& key) {
+    if (const auto* integer = std::get_if<std::int32_t>(&key)) return {0, *integer, 0.0, {}};
+    if (const auto* real = std::get_if<double>(&key)) return {1, 0, *real, {}};
+    return {2, 0, 0.0, std::get<std::string>(key)};
+}
+
+// A space reads its key with get_value_int, get_value_double or get_value_string, and each of
+// them accepts its own types only, so a pooled value's type tells which reading filed it.
+KeyRef ref_of(const Value& value) {
+    switch (value.get_type()) {
+        case INTEGER:
+        case LOGIC:
+            return {0, value.get_value_int(), 0.0, {}};
+        case REAL:
+            return {1, 0, value.get_value_double(), {}};
+        default:
+            return {2, 0, 0.0, value.text()};
     }
-    return a < b;
+}
+
+bool less(const KeyRef& a, const KeyRef& b) {
+    if (a.index != b.index) return a.index < b.index;
+    if (a.index == 1) {
+        // A NaN is not ordered by '<'; placing all of them last keeps the order strict and weak.
+        if (std::isnan(a.real) || std::isnan(b.real)) {
+            return !std::isnan(a.real) && std::isnan(b.real);
+        }
+        return a.real < b.real;
+    }
+    return a.index == 0 ? a.integer < b.integer : a.text < b.text;
+}
+
+// Makes room for one more element ahead, so that recording an addition that was made cannot
+// fail for want of memory.
+template <typename T>
+void make_room(std::vector<T>& list) {
+    if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * list.size()));
+}
+
+}  // namespace
+
+bool VariableSpace::PoolKeyLess::operator()(const PoolKey& a, const PoolKey& b) const {
+    return less(ref_of(a), ref_of(b));
+}
+
+bool VariableSpace::Pool::ValueLess::operator()(const Value& a, const Value& b) const {
+    return less(ref_of(a), ref_of(b));
+}
+
+bool VariableSpace::Pool::ValueLess::operator()(const Value& a, const PoolKey& b) const {
+    return less(ref_of(a), ref_of(b));
+}
+
+bool VariableSpace::Pool::ValueLess::operator()(const PoolKey& a, const Value& b) const {
+    return less(ref_of(a), ref_of(b));
 }
 
 VariableSpace::VariableSpace() {
@@ -38,23 +96,31 @@ void VariableSpace::initialize(const std::string& module) {
     Pool& logic = logic_space_[module + ".logic"];
     for (logic_type code : {FALSE, TRUE, INCONSISTENT, UNKNOWN}) {
         const std::int32_t key = code;
-        if (!logic.values_.contains(key)) {
-            logic.values_.emplace(key, std::make_unique<Value>(key, LOGIC));
-        }
+        if (!logic.values_.contains(PoolKey(key))) logic.values_.emplace(key, LOGIC);
     }
 }
 
-Value* VariableSpace::intern(Space& space, PoolKey key, const Value* value,
+Value* VariableSpace::intern(Space& space, const PoolKey& key, const Value* value,
                              const std::string& module, const std::string& domain, bool& created) {
     Pool& pool = pool_in(space, module + "." + domain);
     auto& values = pool.values_;
     auto found = values.lower_bound(key);
-    if (found != values.end() && !values.key_comp()(key, found->first)) return found->second.get();
-    if (recording_) journal_.push_back({&space, module + "." + domain, key});
-    auto added = values.emplace_hint(found, std::move(key), std::make_unique<Value>(value));
+    if (found != values.end() && !values.key_comp()(key, *found)) {
+        return const_cast<Value*>(&*found);
+    }
+    if (recording_) {
+        make_room(touched_);
+        make_room(pool.recorded_);
+    }
+    auto added = values.emplace_hint(found, value);
+    if (recording_) {
+        if (pool.recorded_.empty()) touched_.push_back(&pool);
+        pool.recorded_.push_back(added);
+    }
     created = true;
     ++generation_;
-    return added->second.get();
+    // A set hands out its elements as const; the content that orders them never changes.
+    return const_cast<Value*>(&*added);
 }
 
 Value* VariableSpace::get_pointer(const Value* value, const std::string& module,
@@ -152,36 +218,49 @@ const VariableSpace::Pool& VariableSpace::get_logic_space(const std::string& mod
 }
 
 VariableSpace::Pool& VariableSpace::pool_in(Space& space, const std::string& name) {
-    auto [pool, created] = space.try_emplace(name);
-    if (created && recording_) journal_.push_back({&space, name, std::nullopt});
+    if (recording_) make_room(created_);
+    auto [pool, added] = space.try_emplace(name);
+    if (added && recording_) created_.emplace_back(&space, pool);
     return pool->second;
 }
 
 void VariableSpace::record_additions() {
-    journal_.clear();
+    forget_recorded();
     recording_ = true;
 }
 
 void VariableSpace::keep_recorded() {
-    journal_.clear();
+    forget_recorded();
     recording_ = false;
 }
 
+void VariableSpace::forget_recorded() {
+    // The lists give their memory back: an import may have recorded millions of values.
+    for (Pool* pool : touched_) std::vector<Pool::Values::iterator>().swap(pool->recorded_);
+    std::vector<Pool*>().swap(touched_);
+    created_.clear();
+}
+
 void VariableSpace::undo_recorded() {
-    // Newest first: a pool created while recording is empty again by the time it is removed.
-    for (auto entry = journal_.rbegin(); entry != journal_.rend(); ++entry) {
-        if (entry->key) {
-            (*entry->space)[entry->pool].values_.erase(*entry->key);
-        } else {
-            entry->space->erase(entry->pool);
+    const bool changed = !touched_.empty() || !created_.empty();
+    // Values first, then the pools created while recording, which may be among their pools.
+    for (Pool* pool : touched_) {
+        for (auto entry = pool->recorded_.rbegin(); entry != pool->recorded_.rend(); ++entry) {
+            pool->values_.erase(*entry);
         }
+        std::vector<Pool::Values::iterator>().swap(pool->recorded_);
     }
-    if (!journal_.empty()) ++generation_;
-    keep_recorded();
+    std::vector<Pool*>().swap(touched_);
+    for (auto entry = created_.rbegin(); entry != created_.rend(); ++entry) {
+        entry->first->erase(entry->second);
+    }
+    created_.clear();
+    if (changed) ++generation_;
+    recording_ = false;
 }
 
 void VariableSpace::clear() {
-    journal_.clear();
+    forget_recorded();
     for (Space* space : {&integer_space_, &real_space_, &string_space_, &const_space_, &date_space_,
                          &datetime_space_, &logic_space_}) {
         space->clear();

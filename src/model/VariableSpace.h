@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
-#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -36,14 +36,28 @@ class VariableSpace {
         /// Calls visit(value) for every value, in key order.
         template <typename Visit>
         void for_each(Visit visit) const {
-            for (const auto& [key, value] : values_) visit(value.get());
+            // A set keeps its elements const; pooled values are handed out as get_pointer hands
+            // them out, and nothing changes the content that orders them.
+            for (const Value& value : values_) visit(const_cast<Value*>(&value));
         }
         std::size_t size() const { return values_.size(); }
         bool empty() const { return values_.empty(); }
 
       private:
         friend class VariableSpace;
-        std::map<PoolKey, std::unique_ptr<Value>, PoolKeyLess> values_;
+        // Orders pooled values by the key they were filed under, read from the value itself, so
+        // an entry holds no separate key; a key finds its value without building one.
+        struct ValueLess {
+            using is_transparent = void;
+            bool operator()(const Value& a, const Value& b) const;
+            bool operator()(const Value& a, const PoolKey& b) const;
+            bool operator()(const PoolKey& a, const Value& b) const;
+        };
+        using Values = std::set<Value, ValueLess>;
+
+        Values values_;
+        // The values added while recording, oldest first, for undo_recorded().
+        std::vector<Values::iterator> recorded_;
     };
 
     /// The pool of a domain of the given type ("module.domain" in the space of that type), or
@@ -118,18 +132,14 @@ class VariableSpace {
     bool recording() const { return recording_; }
 
   private:
-    // A value (with its key) or, without a key, a pool added while recording.
-    struct Addition {
-        Space* space;  // borrowed: one of the seven spaces
-        std::string pool;
-        std::optional<PoolKey> key;
-    };
-
     // The pool of that name in the space, created empty (and recorded) when missing.
     Pool& pool_in(Space& space, const std::string& name);
 
-    Value* intern(Space& space, PoolKey key, const Value* value, const std::string& module,
+    Value* intern(Space& space, const PoolKey& key, const Value* value, const std::string& module,
                   const std::string& domain, bool& created);
+
+    // Drops what was recorded without undoing it.
+    void forget_recorded();
 
     Space integer_space_;
     Space real_space_;
@@ -140,7 +150,10 @@ class VariableSpace {
     Space logic_space_;
     std::uint64_t generation_ = 0;
     bool recording_ = false;
-    std::vector<Addition> journal_;
+    // What recording saw, kept small because an import records every constant it adds: the
+    // pools that took values (each lists its own), and the pools created.
+    std::vector<Pool*> touched_;
+    std::vector<std::pair<Space*, Space::iterator>> created_;
 };
 
 /// Pools the constants of a tuple of a relation: each goes into the pool of the module and of the

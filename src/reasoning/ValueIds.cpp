@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 
 namespace Morvel {
 
@@ -38,12 +40,16 @@ ValueIds& ValueIds::instance() {
     return *table;
 }
 
-ValueIds::ValueIds() {
+ValueIds::ValueIds() : slots_(1024) {
     // The filler is never entered by content, so interning a program's unknown constant gives
     // another id; the filler object itself carries its id and interns to it.
-    storage_.emplace_back(static_cast<std::int32_t>(UNKNOWN), LOGIC);
-    values_.push_back(&storage_.back());
-    storage_.back().cache_id(FILLER);
+    const Value filler(static_cast<std::int32_t>(UNKNOWN), LOGIC);
+    store(&filler)->cache_id(FILLER);
+}
+
+ValueIds::~ValueIds() {
+    for (std::size_t id = 0; id < count_; ++id) std::destroy_at(value(static_cast<ValueId>(id)));
+    for (Value* chunk : chunks_) std::allocator<Value>().deallocate(chunk, CHUNK_SIZE);
 }
 
 ValueIds::Key ValueIds::key_of(const Value* value) {
@@ -57,7 +63,7 @@ ValueIds::Key ValueIds::key_of(const Value* value) {
             // Equal reals share a key: -0.0 reads as 0.0, and every NaN as one NaN.
             double real = value->get_value_double();
             if (real == 0.0) real = 0.0;
-            if (std::isnan(real)) real = std::nan("");
+            if (std::isnan(real)) real = std::numeric_limits<double>::quiet_NaN();
             std::memcpy(&key.number, &real, sizeof real);
             break;
         }
@@ -74,40 +80,84 @@ bool ValueIds::Key::operator==(const Key& other) const {
     return *text == *other.text;
 }
 
-std::size_t ValueIds::KeyHash::operator()(const Key& key) const {
-    std::size_t hash = std::hash<std::int64_t>()(key.number) * 31 + key.type;
-    if (key.text != nullptr) hash ^= std::hash<std::string>()(*key.text) + 0x9e3779b97f4a7c15ull;
-    return hash;
+std::uint32_t ValueIds::hash_of(const Key& key) {
+    std::uint64_t hash = static_cast<std::uint64_t>(key.number) * 0x9e3779b97f4a7c15ull + key.type;
+    if (key.text != nullptr) hash ^= std::hash<std::string>()(*key.text);
+    // The table places an id by the low bits of the hash; this final mix (the one of MurmurHash3)
+    // makes every bit of the input reach them.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 33;
+    return static_cast<std::uint32_t>(hash);
+}
+
+ValueId ValueIds::lookup(const Key& key, std::uint32_t hash, std::size_t& at) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.id == NO_VALUE_ID || (slot.hash == hash && key_of(value(slot.id)) == key)) {
+            at = i;
+            return slot.id;
+        }
+    }
+}
+
+void ValueIds::grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.id == NO_VALUE_ID) continue;
+        std::size_t i = slot.hash & mask;
+        while (slots_[i].id != NO_VALUE_ID) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+Value* ValueIds::store(const Value* value) {
+    if (count_ == chunks_.size() * CHUNK_SIZE) {
+        // Room for the chunk's address first, so that a failing allocation leaks nothing.
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.push_back(std::allocator<Value>().allocate(CHUNK_SIZE));
+    }
+    Value* stored = std::construct_at(this->value(static_cast<ValueId>(count_)), value);
+    ++count_;
+    return stored;
 }
 
 ValueId ValueIds::intern(const Value* value) {
     if (value->cached_id() != Value::NO_ID) return value->cached_id();
     const Key key = key_of(value);
-    auto found = ids_.find(key);
-    if (found != ids_.end()) {
-        value->cache_id(found->second);
-        return found->second;
+    const std::uint32_t hash = hash_of(key);
+    std::size_t at = 0;
+    ValueId id = lookup(key, hash, at);
+    if (id == NO_VALUE_ID) {
+        // Linear probing stays short while at most 70 % of the slots are taken.
+        if ((entries_ + 1) * 10 > slots_.size() * 7) {
+            grow();
+            lookup(key, hash, at);
+        }
+        id = static_cast<ValueId>(count_);
+        store(value)->cache_id(id);
+        slots_[at] = Slot{hash, id};
+        ++entries_;
     }
-    storage_.emplace_back(value);
-    Value* stored = &storage_.back();
-    const auto id = static_cast<ValueId>(values_.size());
-    values_.push_back(stored);
-    // The key must point into the stored copy, which lives as long as the table.
-    ids_.emplace(key_of(stored), id);
-    stored->cache_id(id);
     value->cache_id(id);
     return id;
 }
 
 ValueId ValueIds::find(const Value* value) const {
     if (value->cached_id() != Value::NO_ID) return value->cached_id();
-    auto found = ids_.find(key_of(value));
-    return found == ids_.end() ? NO_VALUE_ID : found->second;
+    const Key key = key_of(value);
+    std::size_t at = 0;
+    return lookup(key, hash_of(key), at);
 }
 
 int ValueIds::compare(ValueId a, ValueId b) const {
     if (a == b) return 0;
-    const int order = compare_values(values_[a], values_[b]);
+    const int order = compare_values(value(a), value(b));
     // Only the filler shares its content with another id; it comes first.
     if (order == 0) return a < b ? -1 : 1;
     return order;

@@ -2,10 +2,9 @@
 // tuples are rows of integers that hash and compare without reading the values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/Value.h"
@@ -29,6 +28,10 @@ class ValueIds {
     /// them are different rows. It is listed before that constant.
     static constexpr ValueId FILLER = 0;
 
+    ValueIds(const ValueIds&) = delete;
+    ValueIds& operator=(const ValueIds&) = delete;
+    ~ValueIds();
+
     /// The id of the value's content (type, then number or text), assigned when first met.
     /// Values equal in content (as Value::operator== and the content order see them) share an id.
     ValueId intern(const Value* value);
@@ -36,7 +39,7 @@ class ValueIds {
     ValueId find(const Value* value) const;
     /// The value that represents an id: a copy of the first value interned with that content,
     /// owned by the table and never changed.
-    Value* value(ValueId id) const { return values_[id]; }
+    Value* value(ValueId id) const { return chunks_[id >> CHUNK_BITS] + (id & (CHUNK_SIZE - 1)); }
     /// Three-way content order of two ids (type code first, then number or text in byte order).
     int compare(ValueId a, ValueId b) const;
 
@@ -46,17 +49,37 @@ class ValueIds {
     struct Key {
         variable_type type;
         std::int64_t number;      // integer or logic code, or the bits of a real (0.0 for -0.0)
-        const std::string* text;  // borrowed from the stored value; null for numbers
+        const std::string* text;  // borrowed from the value; null for numbers
         bool operator==(const Key& other) const;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
-    };
     static Key key_of(const Value* value);
+    static std::uint32_t hash_of(const Key& key);
 
-    std::deque<Value> storage_;
-    std::vector<Value*> values_;
-    std::unordered_map<Key, ValueId, KeyHash> ids_;
+    // One place of the table of ids: the id, or NO_VALUE_ID when free, and the hash of its
+    // value's content. Comparing hashes first reads a value only on a likely match, and growing
+    // places every id again from its hash alone.
+    struct Slot {
+        std::uint32_t hash = 0;
+        ValueId id = NO_VALUE_ID;
+    };
+
+    // The id of the content, or NO_VALUE_ID; at returns the slot where the search stopped (the
+    // slot of the id, or the free slot the content would take).
+    ValueId lookup(const Key& key, std::uint32_t hash, std::size_t& at) const;
+    // Doubles the table and places every id again.
+    void grow();
+    // Stores a copy of the value under the next id; the copy never moves.
+    Value* store(const Value* value);
+
+    // Values live in chunks of fixed size that are never moved or freed while the table lives,
+    // so value() hands out stable pointers and finds a value with one shift and one mask.
+    static constexpr unsigned CHUNK_BITS = 12;
+    static constexpr ValueId CHUNK_SIZE = ValueId{1} << CHUNK_BITS;
+
+    std::vector<Value*> chunks_;
+    std::size_t count_ = 0;    // values stored, the filler included
+    std::vector<Slot> slots_;  // open addressing with linear probing; a power of two in size
+    std::size_t entries_ = 0;  // ids in slots_ (every one but the filler's)
 };
 
 /// Three-way content order of two values, the order rows are listed in.
