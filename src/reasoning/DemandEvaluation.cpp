@@ -286,8 +286,12 @@ Valuation DemandEvaluation::derive(const Fact& literal) {
         const auto& arguments = *literal.get_params();
         for (std::size_t place = 0; place < arguments.size(); ++place) {
             if (is_variable(arguments[place])) continue;
+            // Only found: interning here would change which of two values equal in content
+            // (0.0 and -0.0) prints for both later. One never interned matches nothing.
+            const ValueId id = ValueIds::instance().find(arguments[place]);
+            if (id == NO_VALUE_ID) return std::move(answer.rows);
             mask |= 1u << place;
-            constants.push_back(ValueIds::instance().intern(arguments[place]));
+            constants.push_back(id);
         }
         demand_table(relation, mask).rows.add_ids(constants.data(), TRUE);
         while (!unadorned_.empty()) {

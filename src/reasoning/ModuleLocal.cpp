@@ -13,6 +13,7 @@
 #include "model/Fact.h"
 #include "model/Relation.h"
 #include "model/Rule.h"
+#include "model/VariableSpace.h"
 #include "reasoning/DemandEvaluation.h"
 #include "reasoning/Evaluation.h"
 #include "reasoning/FactDatabase.h"
@@ -133,6 +134,33 @@ Result ModuleLocal::answer_on_demand(Fact* fact) {
     table = DemandEvaluation(*this).derive(*fact);
     table.set_unknown_product(unknown_axes(first_relation(fact->get_relation())));
     return answer_from(&model, fact);
+}
+
+void ModuleLocal::defer_reasoning() {
+    // The constants are interned now, in the order the model computation would intern them:
+    // values equal in content but written apart (0.0 and -0.0) are printed as the first one
+    // interned, so the order must not depend on when the model is computed.
+    ValueIds& ids = ValueIds::instance();
+    for (const Fact* fact : *facts_) {
+        for (const Value* argument : *fact->get_params()) ids.intern(argument);
+    }
+    if (VariableSpace* space = interpreter_variable_space()) {
+        for (const Domain* domain : *domains_) {
+            const VariableSpace::Pool* pool =
+                space->get_space_of(domain->get_type(), name_, domain->get_name());
+            if (pool != nullptr) pool->for_each([&ids](const Value* value) { ids.intern(value); });
+        }
+    }
+    for (const Rule* rule : *rules_) {
+        for (const std::vector<Fact*>* alternative : *rule->get_body()) {
+            for (const Fact* literal : *alternative) {
+                for (const Value* argument : *literal->get_params()) {
+                    if (argument->get_type() != VARIABLE) ids.intern(argument);
+                }
+            }
+        }
+    }
+    deferred_ = true;
 }
 
 void ModuleLocal::settle() {

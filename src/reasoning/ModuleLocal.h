@@ -58,7 +58,7 @@ class ModuleLocal : public ModuleGeneric {
     /// it needs. The model computed later is the one reason() would have computed now, as long
     /// as nothing but such questions comes in between; the shell settles every deferred module
     /// before any other command.
-    void defer_reasoning() { deferred_ = true; }
+    void defer_reasoning();
     bool reasoning_deferred() const { return deferred_; }
     /// Computes a deferred model; nothing when it is computed already.
     void settle();

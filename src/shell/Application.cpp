@@ -157,8 +157,10 @@ void Application::import_file(const std::string& path) {
 
 int Application::dispatch(parser_line& line) {
     // A deferred model is computed before anything but a query (which asks deferred modules by
-    // demand) can see or change what it depends on; leaving needs no model.
-    if (line.kind != LINE_QUERY && line.kind != LINE_EXIT) settle_deferred_models();
+    // demand) can see or change what it depends on; leaving and clearing need no model.
+    const bool needs_models =
+        line.kind != LINE_QUERY && line.kind != LINE_EXIT && line.kind != LINE_CLEAR;
+    if (needs_models && !settle_deferred_models()) return 1;
     switch (line.kind) {
         case LINE_PROGRAM:
             discard_program(line.program);

@@ -100,8 +100,10 @@ class Application {
     int dispatch(struct parser_line& line);
     // Lets the modules of a checked program reason in order and appends them to the module list.
     void reason_in_order(Program* program);
-    // Computes the models that loading left for later (ModuleLocal::defer_reasoning).
-    void settle_deferred_models();
+    // Computes the models that loading left for later (ModuleLocal::defer_reasoning). A module
+    // whose model fails is reported and unloaded, as a failure at import would have left it;
+    // false when the failure was an interrupt, which stops the command.
+    bool settle_deferred_models();
     // Appends a loaded program's actions and problems and links problems to their actions.
     void register_actions_and_problems(Program* program);
     // Parses a program file; null after a syntax error, which has been reported.

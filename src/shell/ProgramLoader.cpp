@@ -214,10 +214,24 @@ static ModuleLocal* deferrable(ModuleGeneric* module) {
     return DemandEvaluation::applies(*local) ? local : nullptr;
 }
 
-void Application::settle_deferred_models() {
-    for (ModuleGeneric* module : *modules_) {
-        if (typeid(*module) == typeid(ModuleLocal)) static_cast<ModuleLocal*>(module)->settle();
+bool Application::settle_deferred_models() {
+    for (std::size_t i = 0; i < modules_->size(); ++i) {
+        ModuleGeneric* module = (*modules_)[i];
+        if (typeid(*module) != typeid(ModuleLocal)) continue;
+        try {
+            guard_memory([module] { static_cast<ModuleLocal*>(module)->settle(); });
+        } catch (Exception* raised) {
+            // The model fails as it would have failed at import: the module is not kept. Only
+            // queries have come in between, so nothing else refers to it yet.
+            std::unique_ptr<Exception> error(raised);
+            output_->print(error.get());
+            delete module;
+            modules_->erase(modules_->begin() + static_cast<std::ptrdiff_t>(i));
+            --i;
+            if (interrupt_requested()) return false;
+        }
     }
+    return true;
 }
 
 void Application::reason_in_order(Program* program) {

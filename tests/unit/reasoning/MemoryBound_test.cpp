@@ -66,5 +66,22 @@ TEST(MemoryBound, AnImportPastTheBoundLoadsNothing) {
     EXPECT_EQ(session.out.find("- big"), std::string::npos) << session.out;
 }
 
+TEST(MemoryBound, AModelComputedLaterPastTheBoundUnloadsItsModule) {
+    // The rule's model is 10^5 tuples, past the bound; the module is positive, so its model is
+    // computed when the first command after the query needs it.
+    const BoundScope bound(std::size_t{1} << 20);
+    const std::string program =
+        "module m:\n domains:\n  literal d.\n relations:\n  e(d, d).\n"
+        "  q(d, d, d, d, d).\n rules:\n  q(A, B, C, D, E) :- d(A), d(B), d(C), d(D), d(E).\n"
+        " facts:\n  e(a, b).\n  e(c, f).\n  e(g, h).\n  e(i, j).\n  e(k, l).\nend.\n";
+    const auto session = run_session(
+        "import \"m.vsk\".\nm.e(a, X).\nmodules.\nm.e(a, X).\nmodules.\n", {{"m.vsk", program}});
+    EXPECT_EQ(session.err,
+              "Stopped: a table of tuples would need more than 1 MiB of memory (the memory bound; "
+              "see --memory-limit).\nCannot find module m!\n");
+    EXPECT_NE(session.out.find("# == Results ==\nX: b = true\n"), std::string::npos) << session.out;
+    EXPECT_EQ(session.out.find("- m\n"), std::string::npos) << session.out;
+}
+
 }  // namespace
 }  // namespace Morvel
