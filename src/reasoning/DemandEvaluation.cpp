@@ -201,56 +201,57 @@ void DemandEvaluation::add_plan(Atom head, std::vector<Atom> body, std::size_t s
 }
 
 void DemandEvaluation::adorn(const std::string& relation, std::uint32_t mask) {
-    Table& demanded = demand_table(relation, mask);
-    ValueIds& ids = ValueIds::instance();
     for (const Rule* rule : *module_.get_rules()) {
-        const Fact* head = rule->get_head();
-        if (head->get_relation() != relation) continue;
+        if (rule->get_head()->get_relation() != relation) continue;
         for (const std::vector<Fact*>* alternative : *rule->get_body()) {
-            std::map<std::string, int> slots;
-            auto term_of = [&](const Value* argument) {
-                if (!is_variable(argument)) return Term{-1, ids.intern(argument)};
-                auto [at, fresh] = slots.try_emplace(argument->text(), slots.size());
-                return Term{at->second, 0};
-            };
-            Atom derived{&table_of(relation), {}};
-            Atom guard{&demanded, {}};
-            for (std::size_t place = 0; place < head->get_params()->size(); ++place) {
-                derived.terms.push_back(term_of((*head->get_params())[place]));
-                if (mask & (1u << place)) guard.terms.push_back(derived.terms.back());
-            }
-            std::vector<Atom> body{guard};
-            for (const Fact* literal : *alternative) {
-                Atom atom{&table_of(literal->get_relation()), {}};
-                for (const Value* argument : *literal->get_params()) {
-                    atom.terms.push_back(term_of(argument));
-                }
-                body.push_back(std::move(atom));
-            }
-            // Bindings pass from the head's bound places through the body in join order: each
-            // derived literal on the way is demanded with the places bound when it is reached.
-            std::vector<bool> bound(slots.size(), false);
-            for (const Term& term : guard.terms) bound[term.slot] = true;
-            const std::vector<Step> order = order_from(body, 0, bound);
-            for (std::size_t step = 1; step < order.size(); ++step) {
-                const std::size_t at = order[step].atom;
-                const Fact* literal = (*alternative)[at - 1];
-                if (derived_.count(literal->get_relation()) == 0) continue;
-                Atom wanted{&demand_table(literal->get_relation(), order[step].mask), {}};
-                for (std::size_t place = 0; place < body[at].terms.size(); ++place) {
-                    if (order[step].mask & (1u << place)) {
-                        wanted.terms.push_back(body[at].terms[place]);
-                    }
-                }
-                std::vector<Atom> before;
-                for (std::size_t earlier = 0; earlier < step; ++earlier) {
-                    before.push_back(body[order[earlier].atom]);
-                }
-                add_plan(std::move(wanted), std::move(before), slots.size());
-            }
-            add_plan(std::move(derived), std::move(body), slots.size());
+            adorn_alternative(*rule->get_head(), mask, *alternative);
         }
     }
+}
+
+void DemandEvaluation::adorn_alternative(const Fact& head, std::uint32_t mask,
+                                         const std::vector<Fact*>& alternative) {
+    std::map<std::string, int> slots;
+    auto term_of = [&](const Value* argument) {
+        if (!is_variable(argument)) return Term{-1, ValueIds::instance().intern(argument)};
+        auto [at, fresh] = slots.try_emplace(argument->text(), static_cast<int>(slots.size()));
+        return Term{at->second, 0};
+    };
+    // The rule restricted to demanded heads: the demand table of the head's bound places first.
+    Atom derived{&table_of(head.get_relation()), {}};
+    Atom guard{&demand_table(head.get_relation(), mask), {}};
+    for (std::size_t place = 0; place < head.get_params()->size(); ++place) {
+        derived.terms.push_back(term_of((*head.get_params())[place]));
+        if (mask & (1u << place)) guard.terms.push_back(derived.terms.back());
+    }
+    std::vector<Atom> body{guard};
+    for (const Fact* literal : alternative) {
+        Atom atom{&table_of(literal->get_relation()), {}};
+        for (const Value* argument : *literal->get_params())
+            atom.terms.push_back(term_of(argument));
+        body.push_back(std::move(atom));
+    }
+    // Bindings pass from the head's bound places through the body in join order: each derived
+    // literal on the way is demanded with the places bound when it is reached, by the atoms
+    // before it.
+    std::vector<bool> bound(slots.size(), false);
+    for (const Term& term : guard.terms) bound[term.slot] = true;
+    const std::vector<Step> order = order_from(body, 0, bound);
+    for (std::size_t step = 1; step < order.size(); ++step) {
+        const Atom& reached = body[order[step].atom];
+        const std::string& relation = alternative[order[step].atom - 1]->get_relation();
+        if (derived_.count(relation) == 0) continue;
+        Atom wanted{&demand_table(relation, order[step].mask), {}};
+        for (std::size_t place = 0; place < reached.terms.size(); ++place) {
+            if (order[step].mask & (1u << place)) wanted.terms.push_back(reached.terms[place]);
+        }
+        std::vector<Atom> before;
+        for (std::size_t earlier = 0; earlier < step; ++earlier) {
+            before.push_back(body[order[earlier].atom]);
+        }
+        add_plan(std::move(wanted), std::move(before), slots.size());
+    }
+    add_plan(std::move(derived), std::move(body), slots.size());
 }
 
 void DemandEvaluation::fill_tables() {

@@ -74,7 +74,11 @@ class DemandEvaluation {
                                         std::vector<bool> bound);
     Table& table_of(const std::string& relation);
     Table& demand_table(const std::string& relation, std::uint32_t mask);
+    // Adds the plans that derive the relation's tuples demanded with the mask's places bound,
+    // and those that fill the demand tables its rules' bodies reach.
     void adorn(const std::string& relation, std::uint32_t mask);
+    void adorn_alternative(const Fact& head, std::uint32_t mask,
+                           const std::vector<Fact*>& alternative);
     void add_plan(Atom head, std::vector<Atom> body, std::size_t slots);
     void fill_tables();
     void run();
