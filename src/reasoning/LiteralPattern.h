@@ -57,10 +57,17 @@ void LiteralPattern::match(const Valuation& table, bool undecided, Visit visit) 
         }
         return repeats_agree(ids);
     };
-    table.lookup(mask_, key_.data(), [&](Valuation::RowIndex row) {
+    auto visit_row = [&](Valuation::RowIndex row) {
         const ValueId* ids = table.row_ids(row);
         if (check(ids)) visit(ids, static_cast<logic_type>(table.row_value(row)));
-    });
+    };
+    if (variable_names_.empty() && !wide_ && arity() > 0) {
+        // A ground literal is one row: found by the table's own hash, with no index to build.
+        const Valuation::RowIndex row = table.find_row(key_.data());
+        if (row != Valuation::NO_ROW && table.row_alive(row)) visit_row(row);
+    } else {
+        table.lookup(mask_, key_.data(), visit_row);
+    }
     if (!undecided || !table.has_unknown_product()) return;
     table.for_each_undecided(mask_, key_.data(), [&](const ValueId* ids) {
         if (check(ids)) visit(ids, UNKNOWN);
