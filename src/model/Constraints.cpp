@@ -55,6 +55,10 @@ std::vector<Expression*> Constraints::selected(bool hard, bool soft) const {
     return constraints;
 }
 
+bool Constraints::empty() const {
+    return (hard_ == nullptr || hard_->empty()) && (soft_ == nullptr || soft_->empty());
+}
+
 std::string Constraints::print_section() const {
     const bool has_hard = hard_ != nullptr && !hard_->empty();
     const bool has_soft = soft_ != nullptr && !soft_->empty();

@@ -59,6 +59,8 @@ class Constraints {
     std::vector<Expression*>* get_soft_constraints() const { return soft_; }
     /// The hard constraints when hard is set, then the soft ones when soft is set, in order.
     std::vector<Expression*> selected(bool hard, bool soft) const;
+    /// Whether there is no constraint, hard or soft.
+    bool empty() const;
 
     /// The constraints section of a module's printed form: "constraints:" with a "\thard:" and
     /// a "\tsoft:" part for the lists that are not empty; nothing when both are empty.

@@ -334,11 +334,8 @@ bool RuleEngine::applies(ModuleLocal& module) {
     }
     if (!fitting) return false;
     const Constraints* constraints = module.get_constraints();
-    if (constraints != nullptr && !module.constraints_disabled()) {
-        const auto* hard = constraints->get_hard_constraints();
-        const auto* soft = constraints->get_soft_constraints();
-        if ((hard != nullptr && !hard->empty()) || (soft != nullptr && !soft->empty()))
-            return false;
+    if (constraints != nullptr && !module.constraints_disabled() && !constraints->empty()) {
+        return false;
     }
     for (const Rule* rule : *module.get_rules()) {
         for (const Domain* domain : *module.get_domains()) {

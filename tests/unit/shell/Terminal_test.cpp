@@ -139,6 +139,36 @@ TEST(Terminal, InterruptedImportLoadsNothing) {
     quit(vesk);
 }
 
+// A module of facts and plain rules computes its model when a command other than a query first
+// needs it. Interrupted then, it is unloaded as an interrupted import would have left it, and the
+// command that needed it does not run.
+TEST(Terminal, InterruptedLaterModelUnloadsItsModule) {
+    // The closure of a chain of 4,000 nodes: eight million tuples, many seconds of reasoning.
+    std::string chain =
+        "module chain:\n  domains:\n    literal node.\n  relations:\n"
+        "    e(node, node).\n    path(node, node).\n  rules:\n"
+        "    path(X, Y) :- e(X, Y) | e(X, Z), path(Z, Y).\n  facts:\n";
+    for (int i = 0; i < 4000; ++i) {
+        chain += "    e(n" + std::to_string(i) + ", n" + std::to_string(i + 1) + ").\n";
+    }
+    chain += "end.\n";
+    ScratchFolder folder({{"family.vsk", FAMILY}, {"chain.vsk", chain}});
+    TerminalSession vesk(folder, {"family.vsk", "chain.vsk"});
+    enter(vesk, "chain.e(n0, X).\r");
+    ASSERT_TRUE(vesk.wait_for("X: n1 = true\r\n")) << vesk.screen();
+    enter(vesk, "help.\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    vesk.type(CTRL_C);
+    ASSERT_TRUE(vesk.wait_for("Interrupted.\r\n")) << vesk.screen();
+    EXPECT_EQ(vesk.screen().find("Available commands:"), std::string::npos) << vesk.screen();
+    enter(vesk, "modules.\r");
+    ASSERT_TRUE(vesk.wait_for("- family\r\n")) << vesk.screen();
+    enter(vesk, "chain.e(n0, X).\r");
+    EXPECT_TRUE(vesk.wait_for("Cannot find module chain!")) << vesk.screen();
+    EXPECT_EQ(vesk.screen().find("- chain"), std::string::npos) << vesk.screen();
+    quit(vesk);
+}
+
 TEST(Terminal, KeepsHistoryInAFileOnlyWhenAsked) {
     ScratchFolder folder;
     {
