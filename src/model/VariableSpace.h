@@ -42,6 +42,9 @@ class VariableSpace {
         }
         std::size_t size() const { return values_.size(); }
         bool empty() const { return values_.empty(); }
+        /// Whether a value of the pool's type with the same key is pooled: registering the
+        /// value would add nothing.
+        bool contains(const Value& value) const { return values_.find(value) != values_.end(); }
 
       private:
         friend class VariableSpace;

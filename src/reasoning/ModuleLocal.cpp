@@ -17,6 +17,7 @@
 #include "reasoning/DemandEvaluation.h"
 #include "reasoning/Evaluation.h"
 #include "reasoning/FactDatabase.h"
+#include "reasoning/PartialModel.h"
 #include "reasoning/Result.h"
 #include "reasoning/RuleEngine.h"
 #include "reasoning/Valuation.h"
@@ -127,16 +128,43 @@ Result ModuleLocal::answer_from(const Database* model, Fact* fact) {
 }
 
 Result ModuleLocal::answer_on_demand(Fact* fact) {
-    // The model would hold the same true tuples where they match the literal, and every other
-    // tuple of the domain product as unknown.
+    // The model would hold the same decided tuples where they match the literal, and every
+    // other tuple of the domain product as unknown.
     Database model;
     Valuation& table = model.table(fact->get_relation());
-    table = DemandEvaluation(*this).derive(*fact);
+    if (deferred_shape_ == ModuleShape::POSITIVE) {
+        table = DemandEvaluation(*this).derive(*fact);
+    } else if (std::optional<Valuation> part = partial_model(*fact)) {
+        table = std::move(*part);
+    } else {
+        settle();
+        return answer_from(&wsm_, fact);
+    }
     table.set_unknown_product(unknown_axes(first_relation(fact->get_relation())));
     return answer_from(&model, fact);
 }
 
-void ModuleLocal::defer_reasoning() {
+std::optional<Valuation> ModuleLocal::partial_model(const Fact& fact) {
+    // The computation works in the model database, which must read as it is meanwhile instead
+    // of computing the whole model, and is left empty: the model is still to be computed.
+    class Scratch {
+      public:
+        explicit Scratch(ModuleLocal& module) : module_(module) { module_.deferred_ = false; }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        ~Scratch() {
+            module_.wsm_.clear();
+            module_.deferred_ = true;
+        }
+
+      private:
+        ModuleLocal& module_;
+    } scratch(*this);
+    return PartialModel(*this).derive(fact);
+}
+
+void ModuleLocal::defer_reasoning(ModuleShape shape) {
+    deferred_shape_ = shape;
     // The constants are interned now, in the order the model computation would intern them:
     // values equal in content but written apart (0.0 and -0.0) are printed as the first one
     // interned, so the order must not depend on when the model is computed.

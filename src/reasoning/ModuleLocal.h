@@ -5,16 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "reasoning/Logic.h"
 #include "reasoning/ModuleGeneric.h"
+#include "reasoning/ModuleShape.h"
+#include "reasoning/Valuation.h"
 #include "reasoning/ValueIds.h"
 
 namespace Morvel {
 
-class Valuation;
 struct StaticTables;
 class Value;
 
@@ -52,13 +54,14 @@ class ModuleLocal : public ModuleGeneric {
     /// are left to the caller. Throws when the relation has no table in the model.
     Result ask_for_result(Fact* fact) override;
 
-    /// Leaves the model uncomputed until something reads it. Only for a module that
-    /// DemandEvaluation applies to: every way of reading the model computes it first (settle),
-    /// except a literal asked while answers_on_demand is set, which is answered by deriving what
-    /// it needs. The model computed later is the one reason() would have computed now, as long
+    /// Leaves the model uncomputed until something reads it. Only for a module of the shape
+    /// given (see ModuleShape), which is not OTHER: every way of reading the model computes it
+    /// first (settle), except a literal asked while answers_on_demand is set, which is answered
+    /// by deriving what it needs (DemandEvaluation for a positive module, PartialModel for
+    /// another). The model computed later is the one reason() would have computed now, as long
     /// as nothing but such questions comes in between; the shell settles every deferred module
     /// before any other command.
-    void defer_reasoning();
+    void defer_reasoning(ModuleShape shape);
     bool reasoning_deferred() const { return deferred_; }
     /// Computes a deferred model; nothing when it is computed already.
     void settle();
@@ -143,8 +146,12 @@ class ModuleLocal : public ModuleGeneric {
     // The rows of the literal in the given model and the add database, masked by the remove
     // database.
     Result answer_from(const Database* model, Fact* fact);
-    // The answer ask_for_result gives from the model, without computing the model.
+    // The answer ask_for_result gives from the model, without computing the whole model where
+    // the literal's constants allow.
     Result answer_on_demand(Fact* fact);
+    // The literal's tuples as the model holds them, computed without the whole model
+    // (PartialModel), or nothing.
+    std::optional<Valuation> partial_model(const Fact& fact);
 
     std::string name_;
     Constraints* constraints_;           // owned
@@ -158,6 +165,7 @@ class ModuleLocal : public ModuleGeneric {
     std::size_t own_rules_ = SIZE_MAX;  // set while borrowed rules are appended
     std::unique_ptr<StaticTables> static_tables_;
     bool deferred_ = false;
+    ModuleShape deferred_shape_ = ModuleShape::OTHER;
     int demand_answers_ = 0;  // literals answered by demand while deferred
 };
 

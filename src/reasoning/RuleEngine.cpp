@@ -377,20 +377,35 @@ int slot_for(std::map<std::string, int>& slot_of, const std::string& name) {
 
 }  // namespace
 
+RuleEngine::Fixed RuleEngine::fixed_variables(const Rule* rule) const {
+    Fixed fixed;
+    if (selection_ == nullptr) return fixed;
+    const Fact* head = rule->get_head();
+    auto found = selection_->find(head->get_relation());
+    if (found == selection_->end()) return fixed;
+    for (const auto& [place, constant] : found->second) {
+        const Value* argument = (*head->get_params())[place];
+        if (argument->get_type() == VARIABLE) fixed.emplace(argument->text(), constant);
+    }
+    return fixed;
+}
+
 std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* rule) {
     auto compiled = std::make_unique<CompiledRule>();
     compiled->rule = rule;
     std::map<std::string, int> slot_of;
-    bool fits = compile_head(*compiled, slot_of);
+    const Fixed fixed = fixed_variables(rule);
+    bool fits = compile_head(*compiled, fixed, slot_of);
     for (const std::vector<Fact*>* disjunct : *rule->get_body()) {
-        fits = fits && compile_disjunct(*compiled, *disjunct, slot_of);
+        fits = fits && compile_disjunct(*compiled, *disjunct, fixed, slot_of);
     }
     compiled->plain = !fits;
     compiled->slot_count = slot_of.size();
     return compiled;
 }
 
-bool RuleEngine::compile_head(CompiledRule& compiled, std::map<std::string, int>& slot_of) {
+bool RuleEngine::compile_head(CompiledRule& compiled, const Fixed& fixed,
+                              std::map<std::string, int>& slot_of) {
     const Fact* head = compiled.rule->get_head();
     compiled.head_relation = head->get_relation();
     compiled.head_module = head->get_module();
@@ -408,22 +423,26 @@ bool RuleEngine::compile_head(CompiledRule& compiled, std::map<std::string, int>
         const std::string domain = (*declared->get_params())[i]->get_name();
         compiled.head_domains.push_back(domain);
         compiled.pooled.push_back(&pooled_[compiled.head_module + "." + domain]);
-        if (argument->get_type() == VARIABLE) {
+        auto constant = fixed.end();
+        if (argument->get_type() == VARIABLE) constant = fixed.find(argument->text());
+        if (argument->get_type() == VARIABLE && constant == fixed.end()) {
             compiled.head_slot.push_back(slot_for(slot_of, argument->text()));
             compiled.head_constant.push_back(0);
             has_variable = true;
         } else {
             compiled.head_slot.push_back(NO_SLOT);
-            compiled.head_constant.push_back(ValueIds::instance().intern(argument));
+            compiled.head_constant.push_back(
+                constant != fixed.end() ? constant->second : ValueIds::instance().intern(argument));
         }
     }
-    // A head without variables fires once per firing row of a product of the disjuncts, which
-    // only the plain join computes.
-    return has_variable;
+    // A head written without variables fires once per firing row of a product of the
+    // disjuncts, which only the plain join computes. One whose variables all stand for
+    // constants is still the written rule, read at those constants.
+    return has_variable || !fixed.empty();
 }
 
 bool RuleEngine::compile_disjunct(CompiledRule& compiled, const std::vector<Fact*>& disjunct,
-                                  std::map<std::string, int>& slot_of) {
+                                  const Fixed& fixed, std::map<std::string, int>& slot_of) {
     std::vector<Literal> literals(disjunct.size());
     std::vector<bool> bound;
     std::vector<bool> truth_typed;
@@ -432,12 +451,16 @@ bool RuleEngine::compile_disjunct(CompiledRule& compiled, const std::vector<Fact
         Literal& literal = literals[k];
         const std::vector<Value*>& args = *fact->get_params();
         for (std::size_t i = 0; i < args.size(); ++i) {
-            if (args[i]->get_type() == VARIABLE) {
+            auto constant = fixed.end();
+            if (args[i]->get_type() == VARIABLE) constant = fixed.find(args[i]->text());
+            if (args[i]->get_type() == VARIABLE && constant == fixed.end()) {
                 literal.slot_at.push_back(slot_for(slot_of, args[i]->text()));
                 literal.constant_at.push_back(0);
             } else {
                 literal.slot_at.push_back(NO_SLOT);
-                literal.constant_at.push_back(ValueIds::instance().intern(args[i]));
+                literal.constant_at.push_back(constant != fixed.end()
+                                                  ? constant->second
+                                                  : ValueIds::instance().intern(args[i]));
             }
         }
         bound.resize(slot_of.size(), false);
@@ -971,11 +994,63 @@ void RuleEngine::run() {
     if (generation() == generation_at_start) keep_static_tables();
 }
 
-void RuleEngine::run_phases() {
+bool RuleEngine::run_selected(const Selection& selection) {
+    selection_ = &selection;
+    module_.initialize_database();
+    open_views();
+    reserve_rules();
+    return run_phases();
+}
+
+namespace {
+
+// Copies of the model's tables, to tell later whether an iteration changed any row.
+std::vector<std::pair<std::string, Valuation>> copy_tables(const Database& model) {
+    std::vector<std::pair<std::string, Valuation>> copies;
+    model.for_each([&copies](const std::string& relation, const Valuation& table) {
+        copies.emplace_back(relation, table);
+    });
+    return copies;
+}
+
+bool same_rows(const Valuation& a, const Valuation& b) {
+    if (a.alive_rows() != b.alive_rows()) return false;
+    bool same = true;
+    a.for_each([&](const ValueId* ids, logic_type value) {
+        const Valuation::RowIndex row = b.find_row(ids);
+        same = same && row != Valuation::NO_ROW && b.row_alive(row) && b.row_value(row) == value;
+    });
+    return same;
+}
+
+bool same_tables(const std::vector<std::pair<std::string, Valuation>>& copies,
+                 const Database& model) {
+    if (copies.size() != model.relation_count()) return false;
+    for (const auto& [relation, copy] : copies) {
+        const Valuation* table = model.find(relation);
+        if (table == nullptr || !same_rows(copy, *table)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A computation of a selection (run_selected) reaches, at the end of every iteration, the
+// selected tuples the whole computation reaches at the end of the same iteration: a selected
+// head's witnesses hold only selected tuples, and a pass that changes no selected tuple repeats
+// itself on them, whatever else still changes. The whole computation, however, stops at the
+// first iteration whose fingerprint equals the previous one's, which could in principle happen
+// while the selection is still changing. The first iteration only adds knowledge to the facts
+// (phase two gives back as inconsistent every fact it keeps out), so its fingerprint equals the
+// facts' only when nothing changed. So when the second iteration repeats the first, the selected
+// tuples are those of any later iteration, and of the one where the whole computation stops.
+bool RuleEngine::run_phases() {
     bool settled = false;
+    std::vector<std::pair<std::string, Valuation>> first_model;
     for (bool first = true;; first = false) {
         Database& model = *module_.get_wsm_database();
         const std::size_t before = ModuleLocal::database_fingerprint(model);
+        if (selection_ != nullptr && !first) first_model = copy_tables(model);
 
         // Phase one. After the first iteration a rule goes on from its last run of phase two:
         // what it derived then is in the model still, or inconsistent since phase three.
@@ -993,7 +1068,7 @@ void RuleEngine::run_phases() {
         // run as before and end with the model there is.
         if (!first && settled && weight_changes.size() == 1 &&
             generation() == generation_at_phase_two_ && removed_rows() == removed_at_phase_two_) {
-            break;
+            return true;
         }
 
         const Database supported = model;
@@ -1033,13 +1108,16 @@ void RuleEngine::run_phases() {
         while (pass(INCONSISTENT, &ignored)) spread = true;
 
         settled = !repeated && only_new_heads_turned(marks, supported);
-        if (ModuleLocal::database_fingerprint(model) == before) break;
+        if (ModuleLocal::database_fingerprint(model) == before) {
+            return selection_ == nullptr || first || same_tables(first_model, model);
+        }
         // The next iteration would find phase one's model unchanged, the same inconsistent
         // tuples and the same constants, so it would repeat this one and stop.
         if (repeated && !spread && generation() == generation_at_phase_one_ &&
             removed_rows() == removed_at_start_) {
-            break;
+            return true;
         }
+        if (selection_ != nullptr && !first) return false;
     }
 }
 

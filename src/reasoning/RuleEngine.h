@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "reasoning/Database.h"
@@ -34,6 +35,10 @@ struct StaticTables {
     std::vector<std::shared_ptr<const Valuation>> tables;
 };
 
+/// The part of a model a computation is restricted to: for each relation whose rules run, the
+/// places bound to constants (none bound: every tuple). See RuleEngine::run_selected.
+using Selection = std::map<std::string, std::vector<std::pair<std::size_t, ValueId>>>;
+
 class RuleEngine {
   public:
     /// Tests switch reuse of static tables off to compare.
@@ -57,6 +62,13 @@ class RuleEngine {
     /// computation must meet no conflict. False when it does not apply; everything it changed
     /// is then put back, and run() computes the model with a fresh engine.
     bool run_on_static_tables();
+    /// Computes the tuples of the selection with each rule specialised to them: a head variable
+    /// at a bound place is replaced by its constant throughout the rule. The module's rules must
+    /// be those of the selected relations (ModuleShape::SELF_CONTAINED, whose rules read the
+    /// selection only). The model then holds the selected tuples as the whole computation would
+    /// when that stops where this one does; this one runs at most two iterations and tells
+    /// whether the second repeated the first, which vouches for that (see RuleEngine.cpp).
+    bool run_selected(const Selection& selection);
 
   private:
     struct Literal;
@@ -68,9 +80,13 @@ class RuleEngine {
     void reserve_rules();
     // A rule that cannot be compiled is marked plain and run by the plain computation.
     std::unique_ptr<CompiledRule> compile_rule(const Rule* rule);
-    bool compile_head(CompiledRule& compiled, std::map<std::string, int>& slot_of);
+    // Variables of a rule that stand for constants (the selection's bound places of its head).
+    using Fixed = std::map<std::string, ValueId>;
+    Fixed fixed_variables(const Rule* rule) const;
+    bool compile_head(CompiledRule& compiled, const Fixed& fixed,
+                      std::map<std::string, int>& slot_of);
     bool compile_disjunct(CompiledRule& compiled, const std::vector<Fact*>& disjunct,
-                          std::map<std::string, int>& slot_of);
+                          const Fixed& fixed, std::map<std::string, int>& slot_of);
     // Whether the argument at the position of the literal can be a truth value (its parameter
     // domain is of type logic, or the literal's declaration is not known).
     bool may_hold_truth_value(const Fact& fact, std::size_t position);
@@ -85,8 +101,9 @@ class RuleEngine {
     // The rule of that index, compiled at first use.
     CompiledRule& rule_at(std::size_t index);
 
-    // The iterations of the three phases, from the initialized model.
-    void run_phases();
+    // The iterations of the three phases, from the initialized model. False when a computation
+    // of a selection stopped without the proof that later iterations would change nothing.
+    bool run_phases();
     // One run of a rule for a target truth value; whether the model gained knowledge.
     bool run_rule(CompiledRule& rule, logic_type target);
     // The head tuples the rule derives with the target, from every witness (full) or from the
@@ -150,6 +167,7 @@ class RuleEngine {
     void keep_static_tables();
 
     ModuleLocal& module_;
+    const Selection* selection_ = nullptr;  // set by run_selected
     VariableSpace* space_;
     ValueId unknown_id_;  // the unknown truth constant
     std::vector<std::unique_ptr<CompiledRule>> rules_;

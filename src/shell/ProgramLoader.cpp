@@ -22,8 +22,8 @@
 #include "model/VariableSpace.h"
 #include "modules/ModuleBelief.h"
 #include "planning/ModuleProblem.h"
-#include "reasoning/DemandEvaluation.h"
 #include "reasoning/ModuleLocal.h"
+#include "reasoning/ModuleShape.h"
 #include "shell/Application.h"
 
 namespace Morvel {
@@ -208,10 +208,11 @@ void Application::unload_modules_from(std::size_t position) {
 }
 
 // The module as a local module whose model can wait until something reads it, or null.
-static ModuleLocal* deferrable(ModuleGeneric* module) {
+static ModuleLocal* deferrable(ModuleGeneric* module, ModuleShape& shape) {
     if (!ModuleLocal::defers_reasoning || typeid(*module) != typeid(ModuleLocal)) return nullptr;
     auto* local = static_cast<ModuleLocal*>(module);
-    return DemandEvaluation::applies(*local) ? local : nullptr;
+    shape = shape_of(*local);
+    return shape != ModuleShape::OTHER ? local : nullptr;
 }
 
 bool Application::settle_deferred_models() {
@@ -240,8 +241,9 @@ void Application::reason_in_order(Program* program) {
         ModuleGeneric* module = order[i];
         try {
             module->set_disable_constraints(true);
-            if (ModuleLocal* local = deferrable(module)) {
-                local->defer_reasoning();
+            ModuleShape shape = ModuleShape::OTHER;
+            if (ModuleLocal* local = deferrable(module, shape)) {
+                local->defer_reasoning(shape);
             } else {
                 guard_memory([module] { module->reason(); });
             }

@@ -196,9 +196,7 @@ std::string read_file(const std::filesystem::path& path) {
     return content.str();
 }
 
-}  // namespace
-
-TEST(Differential, GeneratedSessionsPrintTheSameWithBothEngines) {
+void compare_generated(const char* test, GeneratedCase (*generate)(std::uint32_t)) {
     const std::uint32_t cases = setting("VESK_DIFFERENTIAL_CASES", DEFAULT_CASES);
     const std::uint32_t first_seed = setting("VESK_DIFFERENTIAL_SEED", DEFAULT_SEED);
     const char* dump_directory = std::getenv("VESK_DIFFERENTIAL_DUMP");
@@ -206,7 +204,7 @@ TEST(Differential, GeneratedSessionsPrintTheSameWithBothEngines) {
     std::uint32_t loaded = 0;
     int differing = 0;
     for (std::uint32_t k = 0; k < cases; ++k) {
-        const GeneratedCase generated = generate_case(first_seed + k);
+        const GeneratedCase generated = generate(first_seed + k);
         if (dump_directory != nullptr && *dump_directory != '\0') dump(dump_directory, generated);
         const TwoRuns runs = run_both(generated.lines, generated.files);
         if (occurrences(runs.usual.out, "Program loaded!\n") ==
@@ -220,7 +218,7 @@ TEST(Differential, GeneratedSessionsPrintTheSameWithBothEngines) {
                           << ") prints differently with the reference engine.\n"
                           << "Reproduce with VESK_DIFFERENTIAL_SEED=" << generated.seed
                           << " VESK_DIFFERENTIAL_CASES=1 vesk_unit"
-                          << " --gtest_filter=Differential.GeneratedSessions*\n"
+                          << " --gtest_filter=Differential." << test << "\n"
                           << report << describe(generated);
         }
     }
@@ -232,6 +230,16 @@ TEST(Differential, GeneratedSessionsPrintTheSameWithBothEngines) {
         // A generator that no longer fits the checker would compare little but error messages.
         EXPECT_GE(loaded * 100, cases * 75) << "too few generated programs load";
     }
+}
+
+}  // namespace
+
+TEST(Differential, GeneratedSessionsPrintTheSameWithBothEngines) {
+    compare_generated("GeneratedSessions*", generate_case);
+}
+
+TEST(Differential, ClosedProgramsAnsweredInPartPrintTheSameWithBothEngines) {
+    compare_generated("ClosedPrograms*", generate_closed_case);
 }
 
 TEST(Differential, TranscriptSessionsPrintTheSameWithBothEngines) {

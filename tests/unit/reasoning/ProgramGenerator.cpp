@@ -148,7 +148,11 @@ class Generator {
             mistake_ = static_cast<Mistake>(random_.between(1, 5));
         }
         // Drawn from a stream of its own, so that the other cases keep their lines.
-        positive_ = Random(seed_ ^ 0x5bd1e995u).percent(25);
+        Random style(seed_ ^ 0x5bd1e995u);
+        positive_ = style.percent(25);
+        // Programs whose rules read only their own relations, with negation: the model can be
+        // computed in part for a query with constants.
+        closed_ = positive_ || style.percent(10);
         declare_modules();
 
         std::vector<std::string> texts(file_count_);
@@ -164,7 +168,7 @@ class Generator {
 
         std::string& lines = result.lines;
         for (const char* name : {"database", "evaluation", "constraints"}) {
-            if (random_.percent(12) && !positive_) {
+            if (random_.percent(12) && !closed_) {
                 lines += std::string("debug \"") + name + "\" enable.\n";
             }
         }
@@ -321,7 +325,7 @@ class Generator {
         const Module& module = modules_[index];
         const bool last = index + 1 == modules_.size();
         std::string text = "module " + module.name + ":\n";
-        if (random_.percent(30) && !positive_) text += constraints(index);
+        if (random_.percent(30) && !closed_) text += constraints(index);
         if (!module.domains.empty()) {
             text += "  domains:\n";
             for (const auto& [name, kind] : module.domains) {
@@ -394,12 +398,12 @@ class Generator {
 
     std::string rule(std::size_t index, Mistake mistake) {
         const Module& module = modules_[index];
-        const bool domain_head =
-            !module.domain_relations.empty() && random_.percent(5) && !positive_;
+        const bool domain_head = !module.domain_relations.empty() && random_.percent(5) && !closed_;
         const Relation& head_relation =
             domain_head ? random_.pick(module.domain_relations) : random_.pick(module.relations);
-        // Positive programs mostly keep constants out of heads, as demand answering requires.
-        const bool constants_in_head = !positive_ || random_.percent(10);
+        // Positive and closed programs mostly keep constants out of heads, as demand answering
+        // requires.
+        const bool constants_in_head = !closed_ || random_.percent(10);
         const bool ground = random_.percent(15) && constants_in_head;
         std::vector<Variable> head;
         std::vector<std::string> head_args;
@@ -501,8 +505,8 @@ class Generator {
         const std::vector<const Module*> earlier = earlier_modules(index);
         for (;;) {
             const std::size_t choice =
-                random_.weighted({50, earlier.empty() ? 0 : (positive_ ? 8 : 24),
-                                  positive_ ? 0 : 16, module.domain_relations.empty() ? 0 : 10});
+                random_.weighted({50, earlier.empty() ? 0 : (closed_ ? 8 : 24), closed_ ? 0 : 16,
+                                  module.domain_relations.empty() ? 0 : 10});
             if (choice == 0) {
                 // A relation of the module itself, the head's own now and then (recursion).
                 const Relation& relation =
@@ -523,7 +527,7 @@ class Generator {
                                                : random_.pick(other.domain_relations);
                 Literal literal =
                     literal_of(other.name + ".", relation, arguments(relation, preferred, 85));
-                if (positive_) return literal;
+                if (closed_) return literal;
                 if (random_.percent(40)) {
                     if (random_.percent(15)) literal.text = random_.pick(NEGATIONS) + literal.text;
                     literal.text += truth_set();
@@ -902,9 +906,168 @@ class Generator {
     // A positive program: no negation, constraints, truth-value sets, math or traces at import,
     // so that its modules are answered by demand.
     bool positive_ = false;
+    bool closed_ = false;
+};
+
+// Sessions over one module whose rules read only its own relations, with negated facts, heads
+// and body literals, recursion and contradictions, queried mostly at constants of derived
+// relations: the queries the interpreter answers from part of the model.
+class ClosedGenerator {
+  public:
+    explicit ClosedGenerator(std::uint32_t seed) : random_(seed) {}
+
+    GeneratedCase generate() {
+        GeneratedCase result;
+        constants_ = {"a", "b", "c", "e", "f"};
+        constants_.resize(static_cast<std::size_t>(random_.between(2, 5)));
+        const int count = random_.between(2, 5);
+        for (int r = 0; r < count; ++r) {
+            arities_.push_back(static_cast<std::size_t>(random_.weighted({30, 50, 20})) + 1);
+        }
+        std::string text = "module m:\n  domains:\n    literal d.\n  relations:\n";
+        for (std::size_t r = 0; r < arities_.size(); ++r) {
+            text += "    " + name_of(r) + "(" +
+                    join(std::vector<std::string>(arities_[r], "d"), ", ") + ").\n";
+        }
+        text += "  rules:\n";
+        const int rules = random_.between(1, 7);
+        for (int r = 0; r < rules; ++r) text += "    " + rule() + ".\n";
+        text += "  facts:\n" + facts() + "end.\n";
+        if (random_.percent(15)) {
+            // A module that reads this one, whose reasoning needs the whole model.
+            text += "\nmodule k:\n  relations:\n    t(literal).\n  rules:\n    t(X) :- m." +
+                    literal_of(random_.below(arities_.size()), {"X"}) + ".\nend.\n";
+        }
+        result.files["closed.vsk"] = text;
+        result.lines = "import \"closed.vsk\".\n";
+        result.imports = 1;
+        const int queries = random_.between(3, 9);
+        for (int q = 0; q < queries; ++q) {
+            if (random_.percent(5))
+                result.lines += random_.percent(50) ? "print m.\n" : "modules.\n";
+            result.lines += query() + ".\n";
+        }
+        return result;
+    }
+
+  private:
+    static std::string name_of(std::size_t relation) {
+        return std::string(1, static_cast<char>('p' + relation));
+    }
+    std::string negation(int percent) {
+        return random_.percent(percent) ? random_.pick(NEGATIONS) : "";
+    }
+    // A literal of the relation over the given terms first, then variables or constants.
+    std::string literal_of(std::size_t relation, const std::vector<std::string>& must) {
+        std::vector<std::string> args;
+        for (std::size_t a = 0; a < arities_[relation]; ++a) {
+            if (random_.percent(15)) {
+                args.push_back(random_.pick(constants_));
+            } else {
+                args.push_back(random_.pick(LITERAL_VARIABLES));
+            }
+        }
+        for (std::size_t i = 0; i < must.size() && i < args.size(); ++i) {
+            args[random_.below(args.size())] = must[i];
+        }
+        return name_of(relation) + "(" + join(args, ", ") + ")";
+    }
+
+    std::string rule() {
+        const std::size_t head = random_.below(arities_.size());
+        std::vector<std::string> variables;
+        for (std::size_t a = 0; a < arities_[head]; ++a) {
+            variables.push_back(random_.percent(10) && !variables.empty() ? variables.back()
+                                                                          : LITERAL_VARIABLES[a]);
+        }
+        std::vector<std::string> alternatives;
+        const std::size_t count = random_.weighted({55, 35, 10}) + 1;
+        for (std::size_t b = 0; b < count; ++b) {
+            std::vector<std::string> literals;
+            const int length = random_.between(1, 3);
+            for (int l = 0; l < length; ++l) {
+                const std::size_t relation =
+                    random_.percent(30) ? head : random_.below(arities_.size());
+                literals.push_back(negation(25) + literal_of(relation, {random_.pick(variables)}));
+            }
+            // Every head variable in every alternative.
+            for (const std::string& variable : variables) {
+                bool met = false;
+                for (const std::string& literal : literals) {
+                    met = met || literal.find(variable + ")") != std::string::npos ||
+                          literal.find(variable + ",") != std::string::npos;
+                }
+                if (met) continue;
+                literals.push_back(
+                    random_.percent(30)
+                        ? negation(20) + "d(" + variable + ")"
+                        : negation(20) + literal_of(random_.below(arities_.size()), {variable}));
+            }
+            alternatives.push_back(join(literals, ", "));
+        }
+        return negation(30) + name_of(head) + "(" + join(variables, ", ") + ") :- " +
+               join(alternatives, " | ");
+    }
+
+    std::string facts() {
+        std::vector<std::string> facts;
+        for (std::size_t r = 0; r < arities_.size(); ++r) {
+            const int count = random_.between(0, 6);
+            for (int f = 0; f < count; ++f) {
+                std::vector<std::string> args;
+                for (std::size_t a = 0; a < arities_[r]; ++a)
+                    args.push_back(random_.pick(constants_));
+                const std::string fact = name_of(r) + "(" + join(args, ", ") + ")";
+                facts.push_back(negation(30) + fact);
+                if (random_.percent(12)) facts.push_back(random_.pick(NEGATIONS) + fact);
+            }
+        }
+        if (facts.empty())
+            facts.push_back("p(" + join(std::vector<std::string>(arities_[0], "a"), ", ") + ")");
+        std::string text;
+        for (const std::string& fact : facts) text += "    " + fact + ".\n";
+        return text;
+    }
+
+    // A literal of m with at least one constant, mostly.
+    std::string query_literal() {
+        const std::size_t relation = random_.below(arities_.size());
+        std::vector<std::string> args;
+        for (std::size_t a = 0; a < arities_[relation]; ++a) {
+            args.push_back(random_.percent(45) ? random_.pick(constants_)
+                                               : random_.pick(LITERAL_VARIABLES));
+        }
+        if (random_.percent(85)) args[random_.below(args.size())] = random_.pick(constants_);
+        if (random_.percent(3)) args[0] = "zz";  // a constant no program mentions
+        return "m." + name_of(relation) + "(" + join(args, ", ") + ")";
+    }
+
+    std::string query() {
+        switch (random_.weighted({60, 15, 15, 10})) {
+            case 0:
+                return negation(20) + query_literal();
+            case 1:
+                return query_literal() + " in {" + random_.pick(TRUTH_VALUES) + ", " +
+                       random_.pick(TRUTH_VALUES) + "}";
+            case 2:
+                return query_literal() + ", " + query_literal();
+            default:
+                return query_literal() + " -> " + negation(50) + query_literal();
+        }
+    }
+
+    Random random_;
+    std::vector<std::string> constants_;
+    std::vector<std::size_t> arities_;
 };
 
 }  // namespace
+
+GeneratedCase generate_closed_case(std::uint32_t seed) {
+    GeneratedCase result = ClosedGenerator(seed).generate();
+    result.seed = seed;
+    return result;
+}
 
 GeneratedCase generate_case(std::uint32_t seed) {
     GeneratedCase result = Generator(seed).generate();

@@ -40,4 +40,10 @@ struct GeneratedCase {
 /// reasoning are compared as well; most load.
 GeneratedCase generate_case(std::uint32_t seed);
 
+/// A case of one module whose rules read only its own relations (negated facts, heads and body
+/// literals, recursion, contradicting facts; no constraints, sets or other modules in rules),
+/// asked mostly about derived relations at constants, sometimes between commands that need the
+/// whole model; now and then a second module reads it.
+GeneratedCase generate_closed_case(std::uint32_t seed);
+
 }  // namespace Morvel::testing

@@ -1,0 +1,189 @@
+// Answers read from part of a model: a self-contained module asked at constants while its model
+// waits computes only what the literal depends on, and answers exactly as its whole model does.
+#include "reasoning/LocalProgram.h"
+
+namespace Morvel {
+
+namespace {
+
+class PartialModelTest : public LocalProgramTest {
+  protected:
+    // The answer while the module's model waits, as a query at the prompt asks it; then the
+    // answer of the whole model, computed afterwards.
+    struct Answers {
+        std::string in_part;
+        bool still_deferred;
+        std::string whole;
+    };
+    Answers both(ModuleLocal* module, const std::string& relation,
+                 std::initializer_list<const char*> args) {
+        Answers answers;
+        ModuleLocal::answers_on_demand = true;
+        answers.in_part = ask(module, relation, args);
+        ModuleLocal::answers_on_demand = false;
+        answers.still_deferred = module->reasoning_deferred();
+        module->settle();
+        answers.whole = ask(module, relation, args);
+        return answers;
+    }
+};
+
+// Two sources' claims, trust that follows them both ways and reachability through trusted
+// vouchers: contradicting claims and vouches make part of the reachable set inconsistent.
+const char* const VOUCHING = R"(module m:
+  domains:
+    literal source.
+    literal person.
+  relations:
+    says(source, person).
+    good(person).
+    trusted(person).
+    vouches(person, person).
+    reach(person, person).
+  rules:
+    good(X) :- says(S, X).
+    -good(X) :- -says(S, X).
+    trusted(X) :- good(X).
+    -trusted(X) :- -good(X).
+    reach(X, Y) :- vouches(X, Y), trusted(X) | reach(X, Z), vouches(Z, Y), trusted(Z).
+  facts:
+    says(a, p0). says(b, p0). says(a, p1). says(b, p1). says(a, p2). -says(b, p2).
+    says(a, p3). says(b, p3). -says(a, p4). -says(b, p4). says(a, p5). says(b, p5).
+    vouches(p0, p1). vouches(p1, p2). vouches(p2, p3). vouches(p1, p4). vouches(p4, p5).
+    vouches(p0, p3). vouches(p3, p0). vouches(p5, p1). -vouches(p3, p0).
+end.
+)";
+
+}  // namespace
+
+TEST_F(PartialModelTest, ConflictingClaimsAreAnsweredAtConstantsAsTheWholeModelAnswers) {
+    struct Case {
+        std::string relation;
+        std::vector<const char*> args;
+        bool in_part;  // answered without the whole model
+    };
+    for (const Case& c : std::vector<Case>{
+             {"reach", {"p0", "X"}, true},
+             {"reach", {"p2", "X"}, true},
+             {"reach", {"p3", "p0"}, true},
+             {"trusted", {"p2"}, true},
+             {"good", {"p4"}, true},
+             {"says", {"b", "X"}, true},
+             // reach(X, Z) in the rule reaches every second place: nothing narrower than all.
+             {"reach", {"X", "p0"}, false},
+         }) {
+        SCOPED_TRACE(c.relation + "(" + c.args[0] + ", ...)");
+        ModuleLocal* module = load_one(VOUCHING);
+        ASSERT_NE(module, nullptr);
+        ASSERT_TRUE(module->reasoning_deferred());
+        const Answers answers = c.args.size() == 2
+                                    ? both(module, c.relation, {c.args[0], c.args[1]})
+                                    : both(module, c.relation, {c.args[0]});
+        EXPECT_EQ(answers.still_deferred, c.in_part);
+        EXPECT_EQ(answers.in_part, answers.whole);
+        app().process_clear();
+    }
+}
+
+TEST_F(PartialModelTest, APartThatMayChangeAfterTheSecondIterationIsAnsweredFromTheWholeModel) {
+    // The whole computation of this module runs three iterations, and r's tuples change after
+    // the second; the part cannot vouch for itself, so the whole model answers.
+    ModuleLocal* module = load_one(R"(module m:
+  domains:
+    literal d.
+  relations:
+    p(d, d).
+    q(d, d, d).
+    r(d).
+  rules:
+    r(X) :- -r(X), r(X), r(X).
+    p(X, Y) :- p(Z, X), p(Z, Y).
+    r(X) :- r(X), q(Y, Y, X) | q(Z, W, X) | r(X), r(X).
+    r(X) :- r(X), p(X, Z), r(X) | p(X, X), q(Z, X, X).
+    ~r(X) :- ~q(X, W, X), p(X, c), r(X) | r(X), r(X), ~q(Z, X, a).
+  facts:
+    p(a, b).
+    p(c, a).
+    ~p(c, a).
+    !q(b, b, c).
+    q(a, b, c).
+    !r(a).
+    -r(a).
+end.
+)");
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(module->reasoning_deferred());
+    const Answers answers = both(module, "r", {"a"});
+    EXPECT_FALSE(answers.still_deferred);
+    EXPECT_EQ(answers.in_part, answers.whole);
+}
+
+TEST_F(PartialModelTest, ModulesWhoseRulesCanWidenADomainComputeTheirModelAtImport) {
+    // Loading pools the constants of true facts only: z enters the domain when p(z) is derived.
+    ModuleLocal* widening = load_one(R"(module m:
+  domains:
+    literal d.
+  relations:
+    p(d).
+    q(d).
+  rules:
+    p(X) :- -q(X).
+  facts:
+    q(a).
+    -q(z).
+end.
+)");
+    ASSERT_NE(widening, nullptr);
+    EXPECT_FALSE(widening->reasoning_deferred());
+    EXPECT_EQ(in_model(widening, "d", {"z"}), "true");
+
+    app().process_clear();
+    // With z stated true elsewhere, the domain already holds it.
+    ModuleLocal* closed = load_one(R"(module m:
+  domains:
+    literal d.
+  relations:
+    p(d).
+    q(d).
+  rules:
+    p(X) :- -q(X).
+  facts:
+    q(a).
+    -q(z).
+    p(z).
+end.
+)");
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->reasoning_deferred());
+}
+
+TEST_F(PartialModelTest, ALiteralWithoutConstantsOrReachingAllTuplesComputesTheWholeModel) {
+    const char* const chain = R"(module m:
+  domains:
+    literal d.
+  relations:
+    e(d, d).
+    path(d, d).
+  rules:
+    path(X, Y) :- e(X, Y) | e(X, Z), path(Z, Y).
+    -path(X, Y) :- -e(X, Y).
+  facts:
+    e(a, b). e(b, c). -e(c, a).
+end.
+)";
+    ModuleLocal* module = load_one(chain);
+    ASSERT_NE(module, nullptr);
+    Answers answers = both(module, "path", {"X", "Y"});
+    EXPECT_FALSE(answers.still_deferred);
+    EXPECT_EQ(answers.in_part, answers.whole);
+
+    app().process_clear();
+    // path(Z, Y) in the rule reaches every first place: nothing narrower than all of path.
+    module = load_one(chain);
+    ASSERT_NE(module, nullptr);
+    answers = both(module, "path", {"a", "Y"});
+    EXPECT_FALSE(answers.still_deferred);
+    EXPECT_EQ(answers.in_part, answers.whole);
+}
+
+}  // namespace Morvel
