@@ -117,39 +117,53 @@ void DemandEvaluation::adorn(const std::string& relation, std::uint32_t mask) {
     }
 }
 
+DemandEvaluation::Term DemandEvaluation::Slots::term_of(const Value* argument) {
+    if (!is_variable(argument)) return Term{-1, ValueIds::instance().intern(argument)};
+    auto [at, fresh] = numbers.try_emplace(argument->text(), static_cast<int>(numbers.size()));
+    return Term{at->second, 0};
+}
+
+DemandEvaluation::Atom DemandEvaluation::atom_of(Table& table, const Fact& literal, Slots& slots) {
+    Atom atom{&table, {}};
+    for (const Value* argument : *literal.get_params())
+        atom.terms.push_back(slots.term_of(argument));
+    return atom;
+}
+
 void DemandEvaluation::adorn_alternative(const Fact& head, std::uint32_t mask,
                                          const std::vector<Fact*>& alternative) {
-    std::map<std::string, int> slots;
-    auto term_of = [&](const Value* argument) {
-        if (!is_variable(argument)) return Term{-1, ValueIds::instance().intern(argument)};
-        auto [at, fresh] = slots.try_emplace(argument->text(), static_cast<int>(slots.size()));
-        return Term{at->second, 0};
-    };
+    Slots slots;
     // The rule restricted to demanded heads: the demand table of the head's bound places first.
-    Atom derived{&table_of(head.get_relation()), {}};
+    Atom derived = atom_of(table_of(head.get_relation()), head, slots);
     Atom guard{&demand_table(head.get_relation(), mask), {}};
-    for (std::size_t place = 0; place < head.get_params()->size(); ++place) {
-        derived.terms.push_back(term_of((*head.get_params())[place]));
-        if (mask & (1u << place)) guard.terms.push_back(derived.terms.back());
+    for (std::size_t place = 0; place < derived.terms.size(); ++place) {
+        if (mask & (1u << place)) guard.terms.push_back(derived.terms[place]);
     }
     std::vector<Atom> body{guard};
+    std::vector<const Fact*> literals{nullptr};
     for (const Fact* literal : alternative) {
-        Atom atom{&table_of(literal->get_relation()), {}};
-        for (const Value* argument : *literal->get_params())
-            atom.terms.push_back(term_of(argument));
-        body.push_back(std::move(atom));
+        body.push_back(atom_of(table_of(literal->get_relation()), *literal, slots));
+        literals.push_back(literal);
     }
-    // Bindings pass from the head's bound places through the body in join order: each derived
-    // literal on the way is demanded with the places bound when it is reached, by the atoms
-    // before it.
-    std::vector<bool> bound(slots.size(), false);
-    for (const Term& term : guard.terms) bound[term.slot] = true;
+    demand_reached(body, literals, slots.numbers.size());
+    add_plan(std::move(derived), std::move(body), slots.numbers.size());
+}
+
+void DemandEvaluation::demand_reached(const std::vector<Atom>& body,
+                                      const std::vector<const Fact*>& literals, std::size_t slots) {
+    // Bindings pass from the guard (the head's bound places) through the body in join order:
+    // each derived literal on the way is demanded with the places bound when it is reached, by
+    // the atoms before it.
+    std::vector<bool> bound(slots, false);
+    for (const Term& term : body[0].terms) {
+        if (term.slot >= 0) bound[term.slot] = true;
+    }
     const std::vector<Step> order = order_from(body, 0, bound);
     for (std::size_t step = 1; step < order.size(); ++step) {
         const Atom& reached = body[order[step].atom];
-        const std::string& relation = alternative[order[step].atom - 1]->get_relation();
-        if (derived_.count(relation) == 0) continue;
-        Atom wanted{&demand_table(relation, order[step].mask), {}};
+        const Fact* literal = literals[order[step].atom];
+        if (literal == nullptr || derived_.count(literal->get_relation()) == 0) continue;
+        Atom wanted{&demand_table(literal->get_relation(), order[step].mask), {}};
         for (std::size_t place = 0; place < reached.terms.size(); ++place) {
             if (order[step].mask & (1u << place)) wanted.terms.push_back(reached.terms[place]);
         }
@@ -157,9 +171,158 @@ void DemandEvaluation::adorn_alternative(const Fact& head, std::uint32_t mask,
         for (std::size_t earlier = 0; earlier < step; ++earlier) {
             before.push_back(body[order[earlier].atom]);
         }
-        add_plan(std::move(wanted), std::move(before), slots.size());
+        add_plan(std::move(wanted), std::move(before), slots);
     }
-    add_plan(std::move(derived), std::move(body), slots.size());
+}
+
+// A relation is right-linear for a set of bound places when, in every alternative of its rules,
+// the head's variables at the free places are distinct, occur at no bound place, and either
+// (exit) no literal of the relation occurs, or (recursion) exactly one does, holding the head's
+// free variables at the same places and none at its bound places, while no other literal
+// mentions them; and no other literal's relation depends on it. Then p(c, y) holds exactly when
+// a chain of recursive alternatives leads from the bound constants c to bound constants b with
+// an exit alternative true for (b, y): the free places pass through the chain untouched, so the
+// chain need not be followed once per answer y (see adorn_right_linear).
+bool DemandEvaluation::right_linear(const std::string& relation, std::uint32_t mask) const {
+    if (mask == 0) return false;
+    std::set<std::string> read;  // relations the alternatives read besides the recursion
+    for (const Rule* rule : *module_.get_rules()) {
+        const Fact& head = *rule->get_head();
+        if (head.get_relation() != relation) continue;
+        const auto& arguments = *head.get_params();
+        std::set<std::string> free;
+        for (std::size_t place = 0; place < arguments.size(); ++place) {
+            if (mask & (1u << place)) continue;
+            if (!free.insert(arguments[place]->text()).second) return false;
+        }
+        for (std::size_t place = 0; place < arguments.size(); ++place) {
+            if ((mask & (1u << place)) && free.count(arguments[place]->text()) != 0) return false;
+        }
+        for (const std::vector<Fact*>* alternative : *rule->get_body()) {
+            const Fact* recursion = nullptr;
+            std::set<std::string> elsewhere;  // variables of the other literals
+            for (const Fact* literal : *alternative) {
+                if (literal->get_relation() == relation) {
+                    if (recursion != nullptr) return false;
+                    recursion = literal;
+                    continue;
+                }
+                read.insert(literal->get_relation());
+                for (const Value* term : *literal->get_params()) {
+                    if (is_variable(term)) elsewhere.insert(term->text());
+                }
+            }
+            if (recursion == nullptr) continue;
+            for (const std::string& variable : free) {
+                if (elsewhere.count(variable) != 0) return false;
+            }
+            const auto& terms = *recursion->get_params();
+            for (std::size_t place = 0; place < terms.size(); ++place) {
+                const bool bound_place = (mask & (1u << place)) != 0;
+                if (!bound_place) {
+                    if (terms[place]->text() != arguments[place]->text()) return false;
+                    continue;
+                }
+                if (!is_variable(terms[place])) continue;
+                const std::string& name = terms[place]->text();
+                if (free.count(name) != 0) return false;
+                // A bound place of the recursion takes a value the head or a literal binds.
+                bool bound_in_head = false;
+                for (std::size_t at = 0; at < arguments.size(); ++at) {
+                    bound_in_head = bound_in_head ||
+                                    ((mask & (1u << at)) != 0 && arguments[at]->text() == name);
+                }
+                if (!bound_in_head && elsewhere.count(name) == 0) return false;
+            }
+        }
+    }
+    return !reaches(read, relation);
+}
+
+bool DemandEvaluation::reaches(std::set<std::string> from, const std::string& relation) const {
+    std::vector<std::string> pending(from.begin(), from.end());
+    while (!pending.empty()) {
+        const std::string next = pending.back();
+        pending.pop_back();
+        if (next == relation) return true;
+        for (const Rule* rule : *module_.get_rules()) {
+            if (rule->get_head()->get_relation() != next) continue;
+            for (const std::vector<Fact*>* alternative : *rule->get_body()) {
+                for (const Fact* literal : *alternative) {
+                    if (from.insert(literal->get_relation()).second) {
+                        pending.push_back(literal->get_relation());
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The bound tuples a chain of recursive alternatives reaches from the literal's constants fill a
+// table of their own; every exit alternative true for one of them and free values y derives the
+// answer (constants, y), and so does every fact (b, y) of the relation.
+void DemandEvaluation::adorn_right_linear(const std::string& relation, std::uint32_t mask,
+                                          const std::vector<ValueId>& constants) {
+    Table& reached = storage_.emplace_back();
+    reached.rows.set_arity(constants.size());
+    reached.rows.add_ids(constants.data(), TRUE);
+    for (const Rule* rule : *module_.get_rules()) {
+        const Fact& head = *rule->get_head();
+        if (head.get_relation() != relation) continue;
+        for (const std::vector<Fact*>* alternative : *rule->get_body()) {
+            Slots slots;
+            const Atom written = atom_of(table_of(relation), head, slots);
+            Atom guard{&reached, {}};
+            Atom answer{written.table, {}};
+            for (std::size_t place = 0, k = 0; place < written.terms.size(); ++place) {
+                if (mask & (1u << place)) {
+                    guard.terms.push_back(written.terms[place]);
+                    answer.terms.push_back(Term{-1, constants[k++]});
+                } else {
+                    answer.terms.push_back(written.terms[place]);
+                }
+            }
+            std::vector<Atom> body{guard};
+            std::vector<const Fact*> literals{nullptr};
+            const Fact* recursion = nullptr;
+            for (const Fact* literal : *alternative) {
+                if (literal->get_relation() == relation) {
+                    recursion = literal;
+                    continue;
+                }
+                body.push_back(atom_of(table_of(literal->get_relation()), *literal, slots));
+                literals.push_back(literal);
+            }
+            Atom derived = answer;
+            if (recursion != nullptr) {
+                const Atom next = atom_of(reached, *recursion, slots);
+                derived = Atom{&reached, {}};
+                for (std::size_t place = 0; place < next.terms.size(); ++place) {
+                    if (mask & (1u << place)) derived.terms.push_back(next.terms[place]);
+                }
+            }
+            demand_reached(body, literals, slots.numbers.size());
+            add_plan(std::move(derived), std::move(body), slots.numbers.size());
+        }
+    }
+    // The relation's facts end chains as the exit alternatives do.
+    Table& stored = table_of(relation);
+    const std::size_t arity = stored.rows.arity();
+    Atom guard{&reached, {}};
+    Atom fact{&stored, {}};
+    Atom answer{&stored, {}};
+    for (std::size_t place = 0, k = 0; place < arity; ++place) {
+        const Term variable{static_cast<int>(place), 0};
+        fact.terms.push_back(variable);
+        if (mask & (1u << place)) {
+            guard.terms.push_back(variable);
+            answer.terms.push_back(Term{-1, constants[k++]});
+        } else {
+            answer.terms.push_back(variable);
+        }
+    }
+    add_plan(std::move(answer), {guard, fact}, arity);
 }
 
 void DemandEvaluation::fill_tables() {
@@ -202,7 +365,11 @@ Valuation DemandEvaluation::derive(const Fact& literal) {
             mask |= 1u << place;
             constants.push_back(id);
         }
-        demand_table(relation, mask).rows.add_ids(constants.data(), TRUE);
+        if (right_linear(relation, mask)) {
+            adorn_right_linear(relation, mask, constants);
+        } else {
+            demand_table(relation, mask).rows.add_ids(constants.data(), TRUE);
+        }
         while (!unadorned_.empty()) {
             const auto [next, bound] = unadorned_.back();
             unadorned_.pop_back();

@@ -20,6 +20,7 @@ namespace Morvel {
 
 class Fact;
 class ModuleLocal;
+class Value;
 
 class DemandEvaluation {
   public:
@@ -79,6 +80,22 @@ class DemandEvaluation {
     void adorn(const std::string& relation, std::uint32_t mask);
     void adorn_alternative(const Fact& head, std::uint32_t mask,
                            const std::vector<Fact*>& alternative);
+    // The plans that fill the demand tables of the derived literals of a body, whose first atom
+    // binds what the head's bound places give; literals[i] is the literal of atom i (null for
+    // that first atom).
+    void demand_reached(const std::vector<Atom>& body, const std::vector<const Fact*>& literals,
+                        std::size_t slots);
+    bool right_linear(const std::string& relation, std::uint32_t mask) const;
+    // Whether a relation the given ones derive from (or one of them) is the relation.
+    bool reaches(std::set<std::string> from, const std::string& relation) const;
+    void adorn_right_linear(const std::string& relation, std::uint32_t mask,
+                            const std::vector<ValueId>& constants);
+    // The variables of one rule alternative, numbered in order of appearance.
+    struct Slots {
+        std::map<std::string, int> numbers;
+        Term term_of(const Value* argument);
+    };
+    static Atom atom_of(Table& table, const Fact& literal, Slots& slots);
     void add_plan(Atom head, std::vector<Atom> body, std::size_t slots);
     void fill_tables();
     void run();

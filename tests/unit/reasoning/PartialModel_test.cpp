@@ -187,3 +187,53 @@ end.
 }
 
 }  // namespace Morvel
+
+namespace Morvel {
+
+TEST_F(PartialModelTest, RecursionThatPassesPlacesThroughIsAnsweredAsTheWholeModelAnswers) {
+    // Each program is asked p(a, Y) (or p(a, b, Y)); some recursions pass the later places
+    // through unchanged, which lets the answer follow the chain of first places only.
+    const std::string declarations = R"(module m:
+  domains:
+    literal d.
+  relations:
+    e(d, d).
+    n(d).
+    p(d, d).
+    q(d, d).
+    w(d, d, d).
+  rules:
+)";
+    const std::string facts = R"(  facts:
+    e(a, b). e(b, c). e(c, a). e(c, f). n(b). n(f).
+    p(f, g). q(b, h). w(c, f, g). w(b, b, h).
+end.
+)";
+    for (const std::string rules : {
+             // Exit alternative and recursion, through a cycle.
+             "    p(X, Y) :- e(X, Y) | e(X, Z), p(Z, Y).\n",
+             // Chains ending in the relation's own facts.
+             "    p(X, Y) :- e(X, W), p(W, Y).\n",
+             // The recursion first, the step after it.
+             "    p(X, Y) :- p(W, Y), e(X, W) | q(X, Y).\n",
+             // The passed place is read elsewhere: no chain of first places alone.
+             "    p(X, Y) :- e(X, Z), p(Z, Y), n(Y) | e(X, Y).\n",
+             // Recursion through another relation.
+             "    p(X, Y) :- q(X, Z), e(Z, Y).\n    q(X, Y) :- e(X, Y) | p(X, Y).\n",
+             // Two places bound, one passed.
+             "    w(X, Y, Z) :- e(X, U), e(Y, V), w(U, V, Z) | e(X, Z), e(Y, Z).\n",
+         }) {
+        SCOPED_TRACE(rules);
+        ModuleLocal* module = load_one(declarations + rules + facts);
+        ASSERT_NE(module, nullptr);
+        ASSERT_TRUE(module->reasoning_deferred());
+        const Answers answers =
+            rules[4] == 'w' ? both(module, "w", {"a", "b", "Y"}) : both(module, "p", {"a", "Y"});
+        EXPECT_TRUE(answers.still_deferred);
+        EXPECT_EQ(answers.in_part, answers.whole);
+        EXPECT_NE(answers.whole.find("true"), std::string::npos);
+        app().process_clear();
+    }
+}
+
+}  // namespace Morvel

@@ -918,6 +918,8 @@ class ClosedGenerator {
 
     GeneratedCase generate() {
         GeneratedCase result;
+        // A third are positive, answered by rewriting the rules for the query's constants.
+        positive_ = random_.percent(33);
         constants_ = {"a", "b", "c", "e", "f"};
         constants_.resize(static_cast<std::size_t>(random_.between(2, 5)));
         const int count = random_.between(2, 5);
@@ -955,7 +957,7 @@ class ClosedGenerator {
         return std::string(1, static_cast<char>('p' + relation));
     }
     std::string negation(int percent) {
-        return random_.percent(percent) ? random_.pick(NEGATIONS) : "";
+        return random_.percent(percent) && !positive_ ? random_.pick(NEGATIONS) : "";
     }
     // A literal of the relation over the given terms first, then variables or constants.
     std::string literal_of(std::size_t relation, const std::vector<std::string>& must) {
@@ -990,6 +992,15 @@ class ClosedGenerator {
                     random_.percent(30) ? head : random_.below(arities_.size());
                 literals.push_back(negation(25) + literal_of(relation, {random_.pick(variables)}));
             }
+            if (random_.percent(25) && variables.size() >= 2) {
+                // A chain step, as in p(X, Y) :- e(X, Z), p(Z, Y): the later places pass
+                // through the recursion unchanged.
+                std::vector<std::string> next = variables;
+                next[0] = "W";
+                literals = {literal_of(random_.below(arities_.size()), {"W"}),
+                            name_of(head) + "(" + join(next, ", ") + ")"};
+                if (random_.percent(50)) std::swap(literals[0], literals[1]);
+            }
             // Every head variable in every alternative.
             for (const std::string& variable : variables) {
                 bool met = false;
@@ -1019,7 +1030,9 @@ class ClosedGenerator {
                     args.push_back(random_.pick(constants_));
                 const std::string fact = name_of(r) + "(" + join(args, ", ") + ")";
                 facts.push_back(negation(30) + fact);
-                if (random_.percent(12)) facts.push_back(random_.pick(NEGATIONS) + fact);
+                if (random_.percent(12) && !positive_) {
+                    facts.push_back(random_.pick(NEGATIONS) + fact);
+                }
             }
         }
         if (facts.empty())
@@ -1057,6 +1070,7 @@ class ClosedGenerator {
     }
 
     Random random_;
+    bool positive_ = false;
     std::vector<std::string> constants_;
     std::vector<std::size_t> arities_;
 };
