@@ -119,8 +119,7 @@ end.
 }
 
 TEST_F(PartialModelTest, ModulesWhoseRulesCanWidenADomainComputeTheirModelAtImport) {
-    // Loading pools the constants of true facts only: z enters the domain when p(z) is derived.
-    ModuleLocal* widening = load_one(R"(module m:
+    const std::string program = R"(module m:
   domains:
     literal d.
   relations:
@@ -131,28 +130,16 @@ TEST_F(PartialModelTest, ModulesWhoseRulesCanWidenADomainComputeTheirModelAtImpo
   facts:
     q(a).
     -q(z).
-end.
-)");
+)";
+    // Loading pools the constants of true facts only: z enters the domain when p(z) is derived.
+    ModuleLocal* widening = load_one(program + "end.\n");
     ASSERT_NE(widening, nullptr);
     EXPECT_FALSE(widening->reasoning_deferred());
     EXPECT_EQ(in_model(widening, "d", {"z"}), "true");
 
     app().process_clear();
     // With z stated true elsewhere, the domain already holds it.
-    ModuleLocal* closed = load_one(R"(module m:
-  domains:
-    literal d.
-  relations:
-    p(d).
-    q(d).
-  rules:
-    p(X) :- -q(X).
-  facts:
-    q(a).
-    -q(z).
-    p(z).
-end.
-)");
+    ModuleLocal* closed = load_one(program + "    p(z).\nend.\n");
     ASSERT_NE(closed, nullptr);
     EXPECT_TRUE(closed->reasoning_deferred());
 }
