@@ -10,7 +10,9 @@ class ModuleLocal;
 enum class ModuleShape {
     /// Anything else: the model is computed at import.
     OTHER,
-    /// No constraints, no add or remove rows, no borrowed rules; every fact ground; every rule
+    /// No constraints, no add or remove rows, no borrowed rules; every fact ground, true or
+    /// false, and every constant of a false one already in its place's domain (loading pools
+    /// the constants of true facts only); every rule
     /// head of a relation that is not a domain, with variables only, each met in every
     /// alternative of the body at a place of the same domain (so no rule adds a constant to a
     /// domain); every body literal of the module itself, without a truth-value set (negation

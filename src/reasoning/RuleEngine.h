@@ -65,9 +65,10 @@ class RuleEngine {
     /// Computes the tuples of the selection with each rule specialised to them: a head variable
     /// at a bound place is replaced by its constant throughout the rule. The module's rules must
     /// be those of the selected relations (ModuleShape::SELF_CONTAINED, whose rules read the
-    /// selection only). The model then holds the selected tuples as the whole computation would
-    /// when that stops where this one does; this one runs at most two iterations and tells
-    /// whether the second repeated the first, which vouches for that (see RuleEngine.cpp).
+    /// selection only and all compile: none is run plainly). The model then holds the selected
+    /// tuples as the whole computation would when that stops where this one does; this one runs at
+    /// most two iterations and tells whether the second repeated the first, which vouches for that
+    /// (see RuleEngine.cpp).
     bool run_selected(const Selection& selection);
 
   private:
