@@ -14,7 +14,6 @@
 #include "model/Rule.h"
 #include "model/VariableSpace.h"
 #include "reasoning/ModuleLocal.h"
-#include "reasoning/ModuleShape.h"
 
 namespace Morvel {
 
@@ -27,10 +26,6 @@ bool is_variable(const Value* value) {
 }
 
 }  // namespace
-
-bool DemandEvaluation::applies(ModuleLocal& module) {
-    return shape_of(module) == ModuleShape::POSITIVE;
-}
 
 DemandEvaluation::DemandEvaluation(ModuleLocal& module) : module_(module) {
     for (const Rule* rule : *module.get_rules()) derived_.insert(rule->get_head()->get_relation());
@@ -294,10 +289,13 @@ void DemandEvaluation::adorn_right_linear(const std::string& relation, std::uint
                 body.push_back(atom_of(table_of(literal->get_relation()), *literal, slots));
                 literals.push_back(literal);
             }
+            // A recursive alternative reaches the bound places of its recursion; an exit
+            // alternative derives the answer.
             Atom derived = answer;
             if (recursion != nullptr) {
                 const Atom next = atom_of(reached, *recursion, slots);
-                derived = Atom{&reached, {}};
+                derived.table = &reached;
+                derived.terms.clear();
                 for (std::size_t place = 0; place < next.terms.size(); ++place) {
                     if (mask & (1u << place)) derived.terms.push_back(next.terms[place]);
                 }

@@ -1,8 +1,9 @@
 // DemandEvaluation: the true tuples of one literal of a module whose program is positive
-// Datalog, derived from the literal's constants outward (magic sets) instead of computing the
-// whole model. For such a module the model is the least model of its facts and rules, with every
-// other tuple of the domain products unknown, so the tuples this derives are exactly the model's
-// true tuples that match the literal.
+// Datalog, derived from the literal's constants outward (magic sets, or, for right-linear
+// recursion, along the chain of bound constants) instead of computing the whole model. For such a
+// module the model is the least model of its facts and rules, with every other tuple of the domain
+// products unknown, so the tuples this derives are exactly the model's true tuples that match the
+// literal.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +25,8 @@ class Value;
 
 class DemandEvaluation {
   public:
-    /// Whether the module's model is the least model of its facts and rules and the rules add no
-    /// constant to a domain: no constraints, no add or remove rows, no borrowed rules; every fact
-    /// true and ground; every rule head positive, of a relation that is not a domain, with
-    /// variables only, each met in every alternative of the body at a place of the same domain;
-    /// every body literal positive, of the module itself, without a truth-value set; no relation
-    /// wider than 32 places and no domain of type variable.
-    static bool applies(ModuleLocal& module);
-
+    /// For a module of shape ModuleShape::POSITIVE, whose model is the least model of its facts
+    /// and rules, and whose rules add no constant to a domain.
     explicit DemandEvaluation(ModuleLocal& module);
 
     /// A table of the literal's relation that holds, as true, every tuple of the model that
