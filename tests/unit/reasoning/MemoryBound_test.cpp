@@ -83,5 +83,22 @@ TEST(MemoryBound, AModelComputedLaterPastTheBoundUnloadsItsModule) {
     EXPECT_EQ(session.out.find("- m\n"), std::string::npos) << session.out;
 }
 
+TEST(MemoryBound, AQueryAnsweredInPartPastTheBoundFailsAloneAndTheModelWaits) {
+    // The module has a negated fact, so a query at constants computes part of its model; that
+    // part of q is 10^5 tuples, past the bound. The module stays loaded, its model still to come.
+    const BoundScope bound(std::size_t{1} << 20);
+    const std::string program =
+        "module m:\n domains:\n  literal d.\n relations:\n  e(d, d).\n"
+        "  q(d, d, d, d, d, d).\n rules:\n"
+        "  q(A, B, C, D, E, F) :- d(A), d(B), d(C), d(D), d(E), d(F).\n"
+        " facts:\n  e(a, b).\n  e(c, f).\n  e(g, h).\n  e(i, j).\n  e(k, l).\n  -e(c, a).\nend.\n";
+    const auto session = run_session("import \"m.vsk\".\nm.q(a, B, C, D, E, F).\nm.e(a, X).\n",
+                                     {{"m.vsk", program}});
+    EXPECT_EQ(session.err,
+              "Stopped: a table of tuples would need more than 1 MiB of memory (the memory bound; "
+              "see --memory-limit).\n");
+    EXPECT_NE(session.out.find("# == Results ==\nX: b = true\n"), std::string::npos) << session.out;
+}
+
 }  // namespace
 }  // namespace Morvel
