@@ -26,21 +26,23 @@ variable_type string2variable_type(const std::string& name) {
     return INVALID;
 }
 
-Value::Value(const std::string& text) {
+Value::Value(const std::string& text) : real_value_(0.0) {
     set_value(text);
 }
 
-Value::Value(std::int32_t value, variable_type type) : int_value_(value), type_(INTEGER) {
-    set_type(type);
+Value::Value(std::int32_t value, variable_type type) : real_value_(0.0), type_(INTEGER) {
+    set_value(value, type);
 }
 
 Value::Value(double value) : real_value_(value), type_(REAL) {}
 
-Value::Value(const Value* other)
-    : text_(other->text_),
-      real_value_(other->real_value_),
-      int_value_(other->int_value_),
-      type_(other->type_) {}
+Value::Value(const Value* other) : text_(other->text_), real_value_(0.0), type_(other->type_) {
+    if (type_ == REAL) {
+        real_value_ = other->real_value_;
+    } else {
+        int_value_ = other->int_value_;
+    }
+}
 
 void Value::set_value(const std::string& text) {
     cached_id_ = NO_ID;
@@ -73,7 +75,12 @@ void Value::set_value(const std::string& text) {
 
 void Value::set_value(std::int32_t value, variable_type type) {
     cached_id_ = NO_ID;
-    int_value_ = value;
+    // A real set from an integer reads as 0, as a value whose real was never set.
+    if (type == REAL) {
+        real_value_ = 0.0;
+    } else {
+        int_value_ = value;
+    }
     set_type(type);
 }
 

@@ -7,7 +7,7 @@
 namespace Morvel {
 
 /// Value types; the codes order values of different types.
-enum variable_type {
+enum variable_type : std::uint8_t {
     NONE_T = 0,
     TYPE_T = 1,
     VARIABLE = 2,
@@ -55,8 +55,6 @@ class Value {
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const;
     bool operator<(const Value& other) const;
-    bool equals_int(std::int32_t value) const { return int_value_ == value; }
-    bool equals_double(double value) const { return real_value_ == value; }
     bool equals_text(const std::string& text) const { return text_ == text; }
 
     /// The printed form; with_type appends the type suffix, as in "7 (integer)".
@@ -69,11 +67,15 @@ class Value {
     static constexpr std::uint32_t NO_ID = 0xffffffffu;
 
   private:
+    // A value holds a number of one kind at most, and a program may hold millions of constants:
+    // the two numbers share their storage, and the type says which one is set.
     std::string text_;
-    double real_value_ = 0.0;
-    std::int32_t int_value_ = 0;
-    variable_type type_ = NONE_T;
+    union {
+        double real_value_;
+        std::int32_t int_value_;
+    };
     mutable std::uint32_t cached_id_ = NO_ID;
+    variable_type type_ = NONE_T;
 };
 
 }  // namespace Morvel

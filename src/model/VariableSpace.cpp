@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
+
+#include "model/ValueIds.h"
 
 #include "base/Exception.h"
 #include "model/TruthValue.h"
@@ -56,6 +61,32 @@ bool less(const KeyRef& a, const KeyRef& b) {
     return a.index == 0 ? a.integer < b.integer : a.text < b.text;
 }
 
+bool same(const KeyRef& a, const KeyRef& b) {
+    return !less(a, b) && !less(b, a);
+}
+
+// Keys the same by less() hash the same: -0.0 as 0.0, every NaN as one.
+std::size_t hash_of(const KeyRef& key) {
+    std::uint64_t hash = key.index;
+    if (key.index == 0) {
+        hash ^= static_cast<std::uint32_t>(key.integer) * 0x9e3779b97f4a7c15ull;
+    } else if (key.index == 1) {
+        double real = key.real == 0.0 ? 0.0 : key.real;
+        if (std::isnan(real)) real = std::numeric_limits<double>::quiet_NaN();
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &real, sizeof real);
+        hash ^= bits * 0x9e3779b97f4a7c15ull;
+    } else {
+        hash ^= std::hash<std::string_view>()(key.text);
+    }
+    // Positions are placed by the low bits; this final mix (MurmurHash3's) makes every bit
+    // of the key reach them.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return static_cast<std::size_t>(hash);
+}
+
 // Makes room for one more element ahead, so that recording an addition that was made cannot
 // fail for want of memory.
 template <typename T>
@@ -69,16 +100,53 @@ bool VariableSpace::PoolKeyLess::operator()(const PoolKey& a, const PoolKey& b) 
     return less(ref_of(a), ref_of(b));
 }
 
-bool VariableSpace::Pool::ValueLess::operator()(const Value& a, const Value& b) const {
-    return less(ref_of(a), ref_of(b));
+const Value* VariableSpace::Pool::find(const Value& value) const {
+    if (slots_.empty()) return nullptr;
+    const KeyRef key = ref_of(value);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash_of(key) & mask; slots_[i] != 0; i = (i + 1) & mask) {
+        const Value* pooled = values_[slots_[i] - 1];
+        if (same(ref_of(*pooled), key)) return pooled;
+    }
+    return nullptr;
 }
 
-bool VariableSpace::Pool::ValueLess::operator()(const Value& a, const PoolKey& b) const {
-    return less(ref_of(a), ref_of(b));
+void VariableSpace::Pool::add(const Value* value) {
+    // Room first, so that a failing allocation leaves the pool as it was.
+    make_room(values_);
+    if ((values_.size() + 1) * 4 > slots_.size() * 3) {
+        index(std::max<std::size_t>(16, 2 * slots_.size()));
+    }
+    if (sorted_ && !values_.empty()) sorted_ = less(ref_of(*values_.back()), ref_of(*value));
+    values_.push_back(value);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash_of(ref_of(*value)) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<std::uint32_t>(values_.size());
 }
 
-bool VariableSpace::Pool::ValueLess::operator()(const PoolKey& a, const Value& b) const {
-    return less(ref_of(a), ref_of(b));
+void VariableSpace::Pool::remove(const std::vector<const Value*>& taken) {
+    const std::unordered_set<const Value*> out(taken.begin(), taken.end());
+    std::erase_if(values_, [&out](const Value* value) { return out.contains(value); });
+    index(slots_.size());
+}
+
+void VariableSpace::Pool::sort() const {
+    if (sorted_) return;
+    std::sort(values_.begin(), values_.end(),
+              [](const Value* a, const Value* b) { return less(ref_of(*a), ref_of(*b)); });
+    sorted_ = true;
+    index(slots_.size());
+}
+
+void VariableSpace::Pool::index(std::size_t size) const {
+    std::vector<std::uint32_t>(size, 0).swap(slots_);
+    const std::size_t mask = size - 1;
+    for (std::size_t position = 0; position < values_.size(); ++position) {
+        std::size_t i = hash_of(ref_of(*values_[position])) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = static_cast<std::uint32_t>(position + 1);
+    }
 }
 
 VariableSpace::VariableSpace() {
@@ -95,32 +163,29 @@ void VariableSpace::initialize(const std::string& module) {
     datetime_space_.try_emplace(module + ".datetime");
     Pool& logic = logic_space_[module + ".logic"];
     for (logic_type code : {FALSE, TRUE, INCONSISTENT, UNKNOWN}) {
-        const std::int32_t key = code;
-        if (!logic.values_.contains(PoolKey(key))) logic.values_.emplace(key, LOGIC);
+        const Value truth(static_cast<std::int32_t>(code), LOGIC);
+        if (!logic.contains(truth)) logic.add(ValueIds::instance().stable(&truth));
     }
 }
 
-Value* VariableSpace::intern(Space& space, const PoolKey& key, const Value* value,
-                             const std::string& module, const std::string& domain, bool& created) {
+Value* VariableSpace::intern(Space& space, const Value* value, const std::string& module,
+                             const std::string& domain, bool& created) {
     Pool& pool = pool_in(space, module + "." + domain);
-    auto& values = pool.values_;
-    auto found = values.lower_bound(key);
-    if (found != values.end() && !values.key_comp()(key, *found)) {
-        return const_cast<Value*>(&*found);
-    }
-    if (recording_) {
+    if (const Value* found = pool.find(*value)) return const_cast<Value*>(found);
+    const bool record = recording_ && !pool.made_while_recording_;
+    if (record) {
         make_room(touched_);
         make_room(pool.recorded_);
     }
-    auto added = values.emplace_hint(found, value);
-    if (recording_) {
+    const Value* added = ValueIds::instance().stable(value);
+    pool.add(added);
+    if (record) {
         if (pool.recorded_.empty()) touched_.push_back(&pool);
         pool.recorded_.push_back(added);
     }
     created = true;
     ++generation_;
-    // A set hands out its elements as const; the content that orders them never changes.
-    return const_cast<Value*>(&*added);
+    return const_cast<Value*>(added);
 }
 
 Value* VariableSpace::get_pointer(const Value* value, const std::string& module,
@@ -149,37 +214,51 @@ Value* VariableSpace::get_pointer(const Value* value, const std::string& module,
 
 Value* VariableSpace::get_integer(const Value* value, const std::string& module,
                                   const std::string& domain, bool& created) {
-    return intern(integer_space_, value->get_value_int(), value, module, domain, created);
+    // The space reads its key with get_value_int, which throws for a value of another kind.
+    static_cast<void>(value->get_value_int());
+    return intern(integer_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_real(const Value* value, const std::string& module,
                                const std::string& domain, bool& created) {
-    return intern(real_space_, value->get_value_double(), value, module, domain, created);
+    // The space reads its key with get_value_double, which throws for a value of another kind.
+    static_cast<void>(value->get_value_double());
+    return intern(real_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_string(const Value* value, const std::string& module,
                                  const std::string& domain, bool& created) {
-    return intern(string_space_, value->get_value_string(), value, module, domain, created);
+    // The space reads its key with get_value_string, which throws for a value of another kind.
+    static_cast<void>(value->get_value_string());
+    return intern(string_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_const(const Value* value, const std::string& module,
                                 const std::string& domain, bool& created) {
-    return intern(const_space_, value->get_value_string(), value, module, domain, created);
+    // The space reads its key with get_value_string, which throws for a value of another kind.
+    static_cast<void>(value->get_value_string());
+    return intern(const_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_date(const Value* value, const std::string& module,
                                const std::string& domain, bool& created) {
-    return intern(date_space_, value->get_value_string(), value, module, domain, created);
+    // The space reads its key with get_value_string, which throws for a value of another kind.
+    static_cast<void>(value->get_value_string());
+    return intern(date_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_datetime(const Value* value, const std::string& module,
                                    const std::string& domain, bool& created) {
-    return intern(datetime_space_, value->get_value_string(), value, module, domain, created);
+    // The space reads its key with get_value_string, which throws for a value of another kind.
+    static_cast<void>(value->get_value_string());
+    return intern(datetime_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_logic(const Value* value, const std::string& module,
                                 const std::string& domain, bool& created) {
-    return intern(logic_space_, value->get_value_int(), value, module, domain, created);
+    // The space reads its key with get_value_int, which throws for a value of another kind.
+    static_cast<void>(value->get_value_int());
+    return intern(logic_space_, value, module, domain, created);
 }
 
 const VariableSpace::Pool& VariableSpace::get_integer_space(const std::string& module,
@@ -220,7 +299,10 @@ const VariableSpace::Pool& VariableSpace::get_logic_space(const std::string& mod
 VariableSpace::Pool& VariableSpace::pool_in(Space& space, const std::string& name) {
     if (recording_) make_room(created_);
     auto [pool, added] = space.try_emplace(name);
-    if (added && recording_) created_.emplace_back(&space, pool);
+    if (added && recording_) {
+        created_.emplace_back(&space, pool);
+        pool->second.made_while_recording_ = true;
+    }
     return pool->second;
 }
 
@@ -236,8 +318,9 @@ void VariableSpace::keep_recorded() {
 
 void VariableSpace::forget_recorded() {
     // The lists give their memory back: an import may have recorded millions of values.
-    for (Pool* pool : touched_) std::vector<Pool::Values::iterator>().swap(pool->recorded_);
+    for (Pool* pool : touched_) std::vector<const Value*>().swap(pool->recorded_);
     std::vector<Pool*>().swap(touched_);
+    for (const auto& [space, pool] : created_) pool->second.made_while_recording_ = false;
     created_.clear();
 }
 
@@ -245,10 +328,8 @@ void VariableSpace::undo_recorded() {
     const bool changed = !touched_.empty() || !created_.empty();
     // Values first, then the pools created while recording, which may be among their pools.
     for (Pool* pool : touched_) {
-        for (auto entry = pool->recorded_.rbegin(); entry != pool->recorded_.rend(); ++entry) {
-            pool->values_.erase(*entry);
-        }
-        std::vector<Pool::Values::iterator>().swap(pool->recorded_);
+        pool->remove(pool->recorded_);
+        std::vector<const Value*>().swap(pool->recorded_);
     }
     std::vector<Pool*>().swap(touched_);
     for (auto entry = created_.rbegin(); entry != created_.rend(); ++entry) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -30,37 +29,49 @@ class VariableSpace {
         bool operator()(const PoolKey& a, const PoolKey& b) const;
     };
 
-    /// One pool: the values of one domain, owned by the pool, visited in key order.
+    /// One pool: the values of one domain, visited in key order. The values are the stable copies
+    /// of the table of constants (ValueIds::stable), so a constant met in many places is one
+    /// object; a pool holds a pointer to it and a place in a hash index.
     class Pool {
       public:
         /// Calls visit(value) for every value, in key order.
         template <typename Visit>
         void for_each(Visit visit) const {
-            // A set keeps its elements const; pooled values are handed out as get_pointer hands
-            // them out, and nothing changes the content that orders them.
-            for (const Value& value : values_) visit(const_cast<Value*>(&value));
+            sort();
+            // Pooled values are handed out as get_pointer hands them out; nothing changes them.
+            for (const Value* value : values_) visit(const_cast<Value*>(value));
         }
         std::size_t size() const { return values_.size(); }
         bool empty() const { return values_.empty(); }
         /// Whether a value of the pool's type with the same key is pooled: registering the
         /// value would add nothing.
-        bool contains(const Value& value) const { return values_.find(value) != values_.end(); }
+        bool contains(const Value& value) const { return find(value) != nullptr; }
 
       private:
         friend class VariableSpace;
-        // Orders pooled values by the key they were filed under, read from the value itself, so
-        // an entry holds no separate key; a key finds its value without building one.
-        struct ValueLess {
-            using is_transparent = void;
-            bool operator()(const Value& a, const Value& b) const;
-            bool operator()(const Value& a, const PoolKey& b) const;
-            bool operator()(const PoolKey& a, const Value& b) const;
-        };
-        using Values = std::set<Value, ValueLess>;
 
-        Values values_;
-        // The values added while recording, oldest first, for undo_recorded().
-        std::vector<Values::iterator> recorded_;
+        // The pooled value filed under the same key as the value, or null.
+        const Value* find(const Value& value) const;
+        // Adds a value whose key is not pooled yet.
+        void add(const Value* value);
+        // Takes out the values of the list (each of them pooled).
+        void remove(const std::vector<const Value*>& taken);
+        // Puts the values in key order when an addition broke it; the index follows.
+        void sort() const;
+        // Places every value in an index of the given size (a power of two).
+        void index(std::size_t size) const;
+
+        // In key order when sorted_, else in the order of addition since the last sort. Sorting
+        // waits for the first visit: an import adds a whole domain before anything reads it.
+        mutable std::vector<const Value*> values_;
+        mutable bool sorted_ = true;
+        // Open addressing by key hash with linear probing: a place holds a position in values_
+        // plus one, or 0 when free.
+        mutable std::vector<std::uint32_t> slots_;
+        // The values added while recording, oldest first, for undo_recorded(); none are listed
+        // for a pool made while recording, which undo takes out whole.
+        std::vector<const Value*> recorded_;
+        bool made_while_recording_ = false;
     };
 
     /// The pool of a domain of the given type ("module.domain" in the space of that type), or
@@ -138,7 +149,9 @@ class VariableSpace {
     // The pool of that name in the space, created empty (and recorded) when missing.
     Pool& pool_in(Space& space, const std::string& name);
 
-    Value* intern(Space& space, const PoolKey& key, const Value* value, const std::string& module,
+    // The pooled value of the value's key in pool "module.domain" of the space, added when
+    // missing.
+    Value* intern(Space& space, const Value* value, const std::string& module,
                   const std::string& domain, bool& created);
 
     // Drops what was recorded without undoing it.

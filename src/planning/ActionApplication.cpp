@@ -8,13 +8,13 @@
 
 #include "model/Rule.h"
 #include "model/Value.h"
+#include "model/ValueIds.h"
 #include "planning/ModuleAction.h"
 #include "planning/ReasoningCache.h"
 #include "planning/StackElem.h"
 #include "reasoning/FactDatabase.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/Result.h"
-#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 

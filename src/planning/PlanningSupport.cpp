@@ -9,11 +9,11 @@
 #include "base/Interpreter.h"
 #include "base/Interrupt.h"
 #include "model/Value.h"
+#include "model/ValueIds.h"
 #include "planning/ModuleAction.h"
 #include "reasoning/Evaluation.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/Result.h"
-#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 

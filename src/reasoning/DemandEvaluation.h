@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/ValueIds.h"
 #include "reasoning/Valuation.h"
-#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "model/ValueIds.h"
 #include "reasoning/Logic.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/ModuleShape.h"
 #include "reasoning/Valuation.h"
-#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/ValueIds.h"
 #include "reasoning/RuleEngine.h"
 #include "reasoning/Valuation.h"
-#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 

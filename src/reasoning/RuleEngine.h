@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "model/ValueIds.h"
 #include "reasoning/Database.h"
 #include "reasoning/Logic.h"
 #include "reasoning/Valuation.h"
-#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "model/Value.h"
+#include "model/ValueIds.h"
 #include "reasoning/Logic.h"
-#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 

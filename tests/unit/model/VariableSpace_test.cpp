@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,16 +108,21 @@ TEST(VariableSpace, EachTypeGoesToItsOwnSpace) {
     }
 }
 
-TEST(VariableSpace, OneConstantInTwoDomainsOrTwoModulesIsTwoValues) {
+TEST(VariableSpace, OneConstantInTwoDomainsOrTwoModulesIsPooledInEachAsOneObject) {
     VariableSpace space;
     Value x("x");
-    bool created = false;
-    Value* in_m_d = space.get_pointer(&x, "m", "d", created);
-    Value* in_m_e = space.get_pointer(&x, "m", "e", created);
-    Value* in_n_d = space.get_pointer(&x, "n", "d", created);
-    EXPECT_NE(in_m_d, in_m_e);
-    EXPECT_NE(in_m_d, in_n_d);
-    EXPECT_NE(in_m_e, in_n_d);
+    const std::pair<const char*, const char*> pools[] = {{"m", "d"}, {"m", "e"}, {"n", "d"}};
+    std::vector<Value*> pooled;
+    for (const auto& [module, domain] : pools) {
+        bool created = false;
+        pooled.push_back(space.get_pointer(&x, module, domain, created));
+        EXPECT_TRUE(created) << module << "." << domain;
+        EXPECT_EQ(printed(space.get_const_space(module, domain)),
+                  std::vector<std::string>{"x (literal)"});
+    }
+    EXPECT_NE(pooled[0], &x) << "the pool does not keep the caller's object";
+    EXPECT_EQ(pooled[0], pooled[1]);
+    EXPECT_EQ(pooled[0], pooled[2]);
 }
 
 TEST(VariableSpace, IntegerOneAndRealOneNeverMeet) {
@@ -195,7 +201,7 @@ TEST(VariableSpace, TruthConstantsOfAProgramGoToTheirOwnPool) {
     bool created = false;
     Value* pooled = space.get_pointer(&unknown, "m", "flag", created);
     EXPECT_TRUE(created);
-    EXPECT_NE(pooled, values_of(space.get_logic_space("math", "logic"))[2]);
+    EXPECT_EQ(pooled->print(true), "unknown (logic)");
     EXPECT_EQ(printed(space.get_logic_space("m", "flag")),
               std::vector<std::string>{"unknown (logic)"});
 }
@@ -209,6 +215,47 @@ TEST(VariableSpace, InitializeAddsTheSevenPoolsOfAModule) {
         EXPECT_NE(text.find(std::string("\n\t\t") + pool), std::string::npos) << pool;
     }
     EXPECT_NE(text.find("\n\t\tm.logic: true false unknown inconsistent \n"), std::string::npos);
+}
+
+TEST(VariableSpace, APoolAddedToOutOfOrderListsInKeyOrderAndFindsEveryValue) {
+    VariableSpace space;
+    bool created = false;
+    // Enough values to grow the index many times, added in a scrambled order, with reads in
+    // between that sort what is there before more values arrive.
+    constexpr int COUNT = 5000;
+    std::vector<std::string> expected;
+    for (int step = 0; step < COUNT; ++step) {
+        const int n = (step * 7919) % COUNT;
+        Value value("v" + std::to_string(n));
+        space.get_pointer(&value, "m", "d", created);
+        expected.push_back(value.print(true));
+        if (step % 1000 == 999) {
+            std::vector<std::string> sorted = expected;
+            std::sort(sorted.begin(), sorted.end());
+            ASSERT_EQ(printed(space.get_const_space("m", "d")), sorted) << "after " << step;
+        }
+    }
+    for (int n = 0; n < COUNT; ++n) {
+        Value value("v" + std::to_string(n));
+        created = false;
+        space.get_pointer(&value, "m", "d", created);
+        ASSERT_FALSE(created) << n;
+        ASSERT_TRUE(space.get_const_space("m", "d").contains(value)) << n;
+    }
+    EXPECT_FALSE(space.get_const_space("m", "d").contains(Value("v" + std::to_string(COUNT))));
+}
+
+TEST(VariableSpace, AZeroRealIsPooledAsFirstWrittenInEachPool) {
+    VariableSpace space;
+    bool created = false;
+    Value zero(0.0);
+    Value negative_zero(-0.0);
+    space.get_pointer(&negative_zero, "m", "d", created);
+    space.get_pointer(&zero, "m", "d", created);
+    space.get_pointer(&zero, "n", "d", created);
+    space.get_pointer(&negative_zero, "n", "d", created);
+    EXPECT_EQ(printed(space.get_real_space("m", "d")), std::vector<std::string>{"-0 (real)"});
+    EXPECT_EQ(printed(space.get_real_space("n", "d")), std::vector<std::string>{"0 (real)"});
 }
 
 TEST(VariableSpace, ClearLeavesOnlyTheBuiltInPools) {

@@ -6,10 +6,10 @@
 
 #include "Session.h"
 #include "model/Value.h"
+#include "model/ValueIds.h"
 #include "planning/ActionEntry.h"
 #include "planning/CompositeExecution.h"
 #include "reasoning/Database.h"
-#include "reasoning/ValueIds.h"
 
 namespace Morvel {
 namespace {

@@ -1,5 +1,5 @@
 // Interning of constants and the content order of values.
-#include "reasoning/ValueIds.h"
+#include "model/ValueIds.h"
 
 #include "model/TruthValue.h"
 
@@ -40,7 +40,7 @@ ValueIds& ValueIds::instance() {
     return *table;
 }
 
-ValueIds::ValueIds() : slots_(1024) {
+ValueIds::ValueIds() : slots_(1024, NO_VALUE_ID) {
     // The filler is never entered by content, so interning a program's unknown constant gives
     // another id; the filler object itself carries its id and interns to it.
     const Value filler(static_cast<std::int32_t>(UNKNOWN), LOGIC);
@@ -96,23 +96,23 @@ std::uint32_t ValueIds::hash_of(const Key& key) {
 ValueId ValueIds::lookup(const Key& key, std::uint32_t hash, std::size_t& at) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.id == NO_VALUE_ID || (slot.hash == hash && key_of(value(slot.id)) == key)) {
+        const ValueId id = slots_[i];
+        if (id == NO_VALUE_ID || key_of(value(id)) == key) {
             at = i;
-            return slot.id;
+            return id;
         }
     }
 }
 
 void ValueIds::grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+    std::vector<ValueId> old(slots_.size() * 2, NO_VALUE_ID);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.id == NO_VALUE_ID) continue;
-        std::size_t i = slot.hash & mask;
-        while (slots_[i].id != NO_VALUE_ID) i = (i + 1) & mask;
-        slots_[i] = slot;
+    for (const ValueId id : old) {
+        if (id == NO_VALUE_ID) continue;
+        std::size_t i = hash_of(key_of(value(id))) & mask;
+        while (slots_[i] != NO_VALUE_ID) i = (i + 1) & mask;
+        slots_[i] = id;
     }
 }
 
@@ -141,7 +141,7 @@ ValueId ValueIds::intern(const Value* value) {
         }
         id = static_cast<ValueId>(count_);
         store(value)->cache_id(id);
-        slots_[at] = Slot{hash, id};
+        slots_[at] = id;
         ++entries_;
     }
     value->cache_id(id);
@@ -153,6 +153,16 @@ ValueId ValueIds::find(const Value* value) const {
     const Key key = key_of(value);
     std::size_t at = 0;
     return lookup(key, hash_of(key), at);
+}
+
+const Value* ValueIds::stable(const Value* value) {
+    if (value->get_type() != REAL) return this->value(intern(value));
+    const double real = value->get_value_double();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &real, sizeof real);
+    std::unique_ptr<Value>& copy = reals_[bits];
+    if (copy == nullptr) copy = std::make_unique<Value>(value);
+    return copy.get();
 }
 
 int ValueIds::compare(ValueId a, ValueId b) const {

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Value.h"
@@ -40,6 +42,12 @@ class ValueIds {
     /// The value that represents an id: a copy of the first value interned with that content,
     /// owned by the table and never changed.
     Value* value(ValueId id) const { return chunks_[id >> CHUNK_BITS] + (id & (CHUNK_SIZE - 1)); }
+    /// A copy of the value that lives as long as the process and never changes, equal to it in
+    /// everything a listing shows. For a value other than a real, the value of its id. A real keeps
+    /// its own bits (-0.0 stays apart from 0.0) and gets no id here, so which real represents an
+    /// id still depends only on the order in which reasoning interns them. Pools and facts hold
+    /// these copies instead of copies of their own: one object per constant.
+    const Value* stable(const Value* value);
     /// Three-way content order of two ids (type code first, then number or text in byte order).
     int compare(ValueId a, ValueId b) const;
 
@@ -55,18 +63,10 @@ class ValueIds {
     static Key key_of(const Value* value);
     static std::uint32_t hash_of(const Key& key);
 
-    // One place of the table of ids: the id, or NO_VALUE_ID when free, and the hash of its
-    // value's content. Comparing hashes first reads a value only on a likely match, and growing
-    // places every id again from its hash alone.
-    struct Slot {
-        std::uint32_t hash = 0;
-        ValueId id = NO_VALUE_ID;
-    };
-
     // The id of the content, or NO_VALUE_ID; at returns the slot where the search stopped (the
     // slot of the id, or the free slot the content would take).
     ValueId lookup(const Key& key, std::uint32_t hash, std::size_t& at) const;
-    // Doubles the table and places every id again.
+    // Doubles the table and places every id again, hashing its value anew.
     void grow();
     // Stores a copy of the value under the next id; the copy never moves.
     Value* store(const Value* value);
@@ -77,9 +77,14 @@ class ValueIds {
     static constexpr ValueId CHUNK_SIZE = ValueId{1} << CHUNK_BITS;
 
     std::vector<Value*> chunks_;
-    std::size_t count_ = 0;    // values stored, the filler included
-    std::vector<Slot> slots_;  // open addressing with linear probing; a power of two in size
+    std::size_t count_ = 0;  // values stored, the filler included
+    // Open addressing with linear probing, a power of two in size; a place holds an id or
+    // NO_VALUE_ID. A program may hold millions of constants, so a place holds nothing else: a
+    // probe reads the value itself, and growing hashes every value again.
+    std::vector<ValueId> slots_;
     std::size_t entries_ = 0;  // ids in slots_ (every one but the filler's)
+    // The stable copies of reals, by their bits.
+    std::unordered_map<std::uint64_t, std::unique_ptr<Value>> reals_;
 };
 
 /// Three-way content order of two values, the order rows are listed in.

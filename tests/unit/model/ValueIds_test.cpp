@@ -1,6 +1,6 @@
 // The table of constant ids: ids and stored values that outlive the table's growth, equal content
 // sharing one id (reals included), and the filler that no content reaches.
-#include "reasoning/ValueIds.h"
+#include "model/ValueIds.h"
 
 #include <gtest/gtest.h>
 
