@@ -10,6 +10,7 @@
 #include "model/AsExpr.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
+#include "model/Fact.h"
 #include "model/Relation.h"
 #include "modules/ModuleBelief.h"
 #include "modules/ModuleGroup.h"
@@ -159,7 +160,10 @@ void Checker::check_module(ModuleLocal* module) {
     add_domain_facts(module);
 
     for (const Rule* rule : *module->get_rules()) check_rule(module, rule, name, nullptr);
-    for (const Fact* fact : *module->get_facts()) check_fact(module, fact);
+    const FactList& facts = module->get_facts();
+    for (std::size_t row = 0; row < facts.size(); ++row) {
+        check_fact(module, facts.fact(row, name).get());
+    }
 
     if (const Constraints* constraints = module->get_constraints()) {
         check_constraints(name, "soft constraint", constraints->get_soft_constraints(), domains);

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "base/Debug.h"
 #include "base/Exception.h"
 #include "frontend/Program.h"
 #include "frontend/Scanner.h"
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Fact.h"
+#include "model/FactList.h"
 #include "model/Relation.h"
 #include "model/Rule.h"
 #include "model/Value.h"
@@ -124,11 +126,80 @@ Expression* make_world_query(Value* path, Expression* expression) {
     return term;
 }
 
+namespace {
+
+// The rows of the facts parsed so far in the module being parsed, and the arguments of the fact
+// being parsed (tokens, borrowed from the scanner's list).
+std::unique_ptr<FactList> fact_rows;
+std::vector<Value*> fact_arguments;
+
+bool facts_as_rows() {
+    return !is_debug_enabled(DEBUG_DISPOSABLE);
+}
+
+// Frees the tokens of a fact stored as a row, so that a long list of facts does not keep every
+// token until the parse ends. They are the latest tokens with a value, in order, but for one
+// token the parser may have read ahead; anything else leaves them to the end of the parse.
+void release_fact_tokens(const Value* relation, const std::vector<Value*>& arguments) {
+    const std::size_t count = arguments.size() + 1;
+    const std::size_t end = toDelete.size();
+    for (std::size_t ahead = 0; ahead <= 1; ++ahead) {
+        if (count + ahead > end) return;
+        const std::size_t first = end - ahead - count;
+        if (toDelete[first].get() != relation) continue;
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            if (toDelete[first + 1 + i].get() != arguments[i]) return;
+        }
+        toDelete.erase(toDelete.begin() + static_cast<std::ptrdiff_t>(first),
+                       toDelete.begin() + static_cast<std::ptrdiff_t>(first + count));
+        return;
+    }
+}
+
+}  // namespace
+
+std::vector<Value*>* start_fact_values(Value* token) {
+    if (!facts_as_rows()) return list_with(VALUE_VECTOR, token_value, token);
+    fact_arguments.clear();
+    fact_arguments.push_back(token);
+    return &fact_arguments;
+}
+
+std::vector<Value*>* extend_fact_values(std::vector<Value*>* values, Value* token) {
+    if (!facts_as_rows()) return append(values, token_value(token));
+    values->push_back(token);
+    return values;
+}
+
+Fact* make_fact(Value* relation, std::vector<Value*>* arguments, bool positive) {
+    if (!facts_as_rows()) return make_literal("", relation, arguments, positive);
+    if (fact_rows == nullptr) fact_rows = std::make_unique<FactList>();
+    fact_rows->add(text_of(relation), *arguments, positive ? TRUE : FALSE);
+    release_fact_tokens(relation, *arguments);
+    arguments->clear();
+    return nullptr;
+}
+
+std::vector<Fact*>* append_fact(std::vector<Fact*>* facts, Fact* fact) {
+    return fact == nullptr ? facts : append(facts, fact);
+}
+
+void discard_fact_rows() {
+    fact_rows.reset();
+    fact_arguments.clear();
+}
+
 ModuleGeneric* make_local_module(Value* name, Constraints* constraints,
                                  std::vector<Domain*>* domains, std::vector<Relation*>* relations,
                                  std::vector<Rule*>* rules, std::vector<Fact*>* facts) {
-    return registered(new ModuleLocal(text_of(name), constraints, domains, relations, rules, facts),
-                      MODULE_LOCAL);
+    auto* module =
+        registered(new ModuleLocal(text_of(name), constraints, domains, relations, rules, facts),
+                   MODULE_LOCAL);
+    if (fact_rows != nullptr) {
+        module->set_facts(std::move(*fact_rows));
+        fact_rows.reset();
+    }
+    return module;
 }
 
 Constraints* make_constraints(std::vector<Expression*>* hard, std::vector<Expression*>* soft) {

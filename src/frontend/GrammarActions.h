@@ -79,6 +79,22 @@ Domain* make_type_domain(int type);
 // relation_declaration: ID ( parameters ) .
 Relation* make_relation(Value* name, std::vector<Domain*>* parameters);
 
+// Facts are stored as rows (FactList) while the parse goes, unless the disposable trace is on:
+// a program may state millions of facts, and a parse object per fact would cost many times its
+// row. With the trace on, every object of a fact is registered as usual, and the module moves
+// its facts to rows once the parse is over (ModuleLocal::get_facts).
+// values: value, and values , value: the arguments of a fact. As rows, one list is reused and the
+// values are the tokens themselves.
+std::vector<Value*>* start_fact_values(Value* token);
+std::vector<Value*>* extend_fact_values(std::vector<Value*>* values, Value* token);
+// fact_declaration: [NOT] ID ( values ) . -- a registered literal, or null once stored as a row
+// of the module being parsed (its tokens are freed then).
+Fact* make_fact(Value* relation, std::vector<Value*>* arguments, bool positive);
+// fact_declarations: fact_declarations fact_declaration
+std::vector<Fact*>* append_fact(std::vector<Fact*>* facts, Fact* fact);
+// Drops the rows of a parse that did not reach its module's end.
+void discard_fact_rows();
+
 // rule_declaration: rule_head :- relations_list .
 Rule* make_rule(Fact* head, std::vector<std::vector<Fact*>*>* body);
 // rule_declaration: rule_head .  (the body is the always-true math test)

@@ -5,6 +5,7 @@
 #include "base/MemoryBound.h"
 #include "base/Output.h"
 #include "frontend/Disposable.h"
+#include "frontend/GrammarActions.h"
 #include "frontend/Scanner.h"
 #include "frontend/grammar.tab.hh"
 
@@ -48,6 +49,7 @@ std::unique_ptr<parser_line> Parser::parse() {
     }
     // Grammar actions copy token values, so none is referenced after the parse.
     toDelete.clear();
+    discard_fact_rows();
     return parsed;
 }
 

@@ -51,7 +51,6 @@ void complete_local_module(ModuleLocal* module) {
             }
         }
     }
-    for (Fact* fact : *module->get_facts()) fact->set_module(name);
 }
 
 }  // namespace

@@ -64,6 +64,14 @@ Fact::Fact(std::string module, std::string relation, Expression* bel_params, boo
       value_(value_of_parts(true_part, false_part)),
       args_made_here_(true) {}
 
+Fact::Fact(std::string module, std::string relation, std::span<Value* const> arguments,
+           logic_type value)
+    : module_(std::move(module)),
+      relation_(std::move(relation)),
+      args_(new std::vector<Value*>(arguments.begin(), arguments.end())),
+      value_(value),
+      args_made_here_(true) {}
+
 Fact::Fact(const Fact* other)
     : module_(other->module_),
       relation_(other->relation_),

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,10 @@ class Fact {
     /// there (owned unless should_delete_bel_params(false)); the argument list is empty.
     Fact(std::string module, std::string relation, Expression* bel_params, bool true_part,
          bool false_part);
+    /// A literal over borrowed arguments (constants that outlive it) with a truth value; it owns
+    /// its list but none of the values.
+    Fact(std::string module, std::string relation, std::span<Value* const> arguments,
+         logic_type value);
     /// A copy that points to the source's argument values and belief expression and owns neither;
     /// it has no truth-value set. The source must outlive the copy.
     explicit Fact(const Fact* other);

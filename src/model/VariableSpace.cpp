@@ -87,6 +87,13 @@ std::size_t hash_of(const KeyRef& key) {
     return static_cast<std::size_t>(hash);
 }
 
+// The size of a pool's index for a number of values: a power of two at most three quarters full.
+std::size_t slots_for(std::size_t values) {
+    std::size_t slots = 16;
+    while (values * 4 > slots * 3) slots *= 2;
+    return slots;
+}
+
 // Makes room for one more element ahead, so that recording an addition that was made cannot
 // fail for want of memory.
 template <typename T>
@@ -101,7 +108,9 @@ bool VariableSpace::PoolKeyLess::operator()(const PoolKey& a, const PoolKey& b) 
 }
 
 const Value* VariableSpace::Pool::find(const Value& value) const {
-    if (slots_.empty()) return nullptr;
+    if (values_.empty()) return nullptr;
+    // An index lost to a failed allocation is built again.
+    if (slots_.empty()) index(slots_for(values_.size()));
     const KeyRef key = ref_of(value);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash_of(key) & mask; slots_[i] != 0; i = (i + 1) & mask) {
@@ -114,9 +123,7 @@ const Value* VariableSpace::Pool::find(const Value& value) const {
 void VariableSpace::Pool::add(const Value* value) {
     // Room first, so that a failing allocation leaves the pool as it was.
     make_room(values_);
-    if ((values_.size() + 1) * 4 > slots_.size() * 3) {
-        index(std::max<std::size_t>(16, 2 * slots_.size()));
-    }
+    if ((values_.size() + 1) * 4 > slots_.size() * 3) index(slots_for(values_.size() + 1));
     if (sorted_ && !values_.empty()) sorted_ = less(ref_of(*values_.back()), ref_of(*value));
     values_.push_back(value);
     const std::size_t mask = slots_.size() - 1;
@@ -128,7 +135,7 @@ void VariableSpace::Pool::add(const Value* value) {
 void VariableSpace::Pool::remove(const std::vector<const Value*>& taken) {
     const std::unordered_set<const Value*> out(taken.begin(), taken.end());
     std::erase_if(values_, [&out](const Value* value) { return out.contains(value); });
-    index(slots_.size());
+    index(slots_for(values_.size()));
 }
 
 void VariableSpace::Pool::sort() const {
@@ -136,11 +143,18 @@ void VariableSpace::Pool::sort() const {
     std::sort(values_.begin(), values_.end(),
               [](const Value* a, const Value* b) { return less(ref_of(*a), ref_of(*b)); });
     sorted_ = true;
-    index(slots_.size());
+    index(slots_for(values_.size()));
 }
 
 void VariableSpace::Pool::index(std::size_t size) const {
-    std::vector<std::uint32_t>(size, 0).swap(slots_);
+    if (size == slots_.size()) {
+        std::fill(slots_.begin(), slots_.end(), 0);
+    } else {
+        // The old index goes first: the values alone rebuild it, and holding both would add half
+        // the new index to the pool's peak. Should the new one fail, find() builds it again.
+        std::vector<std::uint32_t>().swap(slots_);
+        slots_.assign(size, 0);
+    }
     const std::size_t mask = size - 1;
     for (std::size_t position = 0; position < values_.size(); ++position) {
         std::size_t i = hash_of(ref_of(*values_[position])) & mask;
@@ -391,7 +405,7 @@ const VariableSpace::Pool* VariableSpace::get_space_of(variable_type type,
     }
 }
 
-bool pool_tuple(VariableSpace* space, const std::vector<Value*>& tuple, const std::string& module,
+bool pool_tuple(VariableSpace* space, std::span<Value* const> tuple, const std::string& module,
                 const std::string& relation_name, const Relation* relation,
                 const std::function<void(std::size_t, Value*)>& place) {
     bool created = false;

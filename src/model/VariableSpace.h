@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -46,12 +47,11 @@ class VariableSpace {
         /// Whether a value of the pool's type with the same key is pooled: registering the
         /// value would add nothing.
         bool contains(const Value& value) const { return find(value) != nullptr; }
+        /// The pooled value filed under the same key as the value, or null.
+        const Value* find(const Value& value) const;
 
       private:
         friend class VariableSpace;
-
-        // The pooled value filed under the same key as the value, or null.
-        const Value* find(const Value& value) const;
         // Adds a value whose key is not pooled yet.
         void add(const Value* value);
         // Takes out the values of the list (each of them pooled).
@@ -177,7 +177,7 @@ class VariableSpace {
 /// space), and place(i, pooled) is told the pooled value. Variables are skipped. A constant of a
 /// relation that is not declared (null) throws "Relation <name> could not be found!\n". Returns
 /// whether any constant was new to its pool.
-bool pool_tuple(VariableSpace* space, const std::vector<Value*>& tuple, const std::string& module,
+bool pool_tuple(VariableSpace* space, std::span<Value* const> tuple, const std::string& module,
                 const std::string& relation_name, const Relation* relation,
                 const std::function<void(std::size_t, Value*)>& place);
 

@@ -323,14 +323,25 @@ void DemandEvaluation::adorn_right_linear(const std::string& relation, std::uint
     add_plan(std::move(answer), {guard, fact}, arity);
 }
 
-void DemandEvaluation::fill_tables() {
+bool DemandEvaluation::Bound::matches(std::span<const ValueId> tuple) const {
+    for (const auto& [place, id] : places) {
+        if (place >= tuple.size() || tuple[place] != id) return false;
+    }
+    return true;
+}
+
+void DemandEvaluation::fill_tables(const Bound& bound) {
     ValueIds& ids = ValueIds::instance();
     std::vector<ValueId> tuple;
-    for (const Fact* fact : *module_.get_facts()) {
-        auto found = tables_.find(fact->get_relation());
+    for (const FactList::Row fact : module_.get_facts()) {
+        auto found = tables_.find(fact.relation);
         if (found == tables_.end()) continue;
         tuple.clear();
-        for (const Value* argument : *fact->get_params()) tuple.push_back(ids.intern(argument));
+        for (const Value* argument : fact.arguments) tuple.push_back(ids.intern(argument));
+        if (bound.relation != nullptr && *bound.relation == fact.relation &&
+            !bound.matches(tuple)) {
+            continue;
+        }
         found->second->rows.add_ids(tuple.data(), TRUE);
     }
     VariableSpace* space = interpreter_variable_space();
@@ -342,6 +353,10 @@ void DemandEvaluation::fill_tables() {
         if (pool == nullptr) continue;
         pool->for_each([&](const Value* value) {
             const ValueId id = ids.intern(value);
+            if (bound.relation != nullptr && *bound.relation == domain->get_name() &&
+                !bound.matches(std::span<const ValueId>(&id, 1))) {
+                return;
+            }
             found->second->rows.add_ids(&id, TRUE);
         });
     }
@@ -350,16 +365,20 @@ void DemandEvaluation::fill_tables() {
 Valuation DemandEvaluation::derive(const Fact& literal) {
     const std::string& relation = literal.get_relation();
     Table& answer = table_of(relation);
+    Bound bound;
+    const auto& arguments = *literal.get_params();
+    for (std::size_t place = 0; place < arguments.size(); ++place) {
+        if (is_variable(arguments[place])) continue;
+        // Only found: interning here would change which of two values equal in content (0.0 and
+        // -0.0) prints for both later. One never interned matches nothing.
+        const ValueId id = ValueIds::instance().find(arguments[place]);
+        if (id == NO_VALUE_ID) return std::move(answer.rows);
+        bound.places.emplace_back(place, id);
+    }
     if (derived_.count(relation) != 0) {
         std::uint32_t mask = 0;
         std::vector<ValueId> constants;
-        const auto& arguments = *literal.get_params();
-        for (std::size_t place = 0; place < arguments.size(); ++place) {
-            if (is_variable(arguments[place])) continue;
-            // Only found: interning here would change which of two values equal in content
-            // (0.0 and -0.0) prints for both later. One never interned matches nothing.
-            const ValueId id = ValueIds::instance().find(arguments[place]);
-            if (id == NO_VALUE_ID) return std::move(answer.rows);
+        for (const auto& [place, id] : bound.places) {
             mask |= 1u << place;
             constants.push_back(id);
         }
@@ -369,12 +388,15 @@ Valuation DemandEvaluation::derive(const Fact& literal) {
             demand_table(relation, mask).rows.add_ids(constants.data(), TRUE);
         }
         while (!unadorned_.empty()) {
-            const auto [next, bound] = unadorned_.back();
+            const auto [next, bound_places] = unadorned_.back();
             unadorned_.pop_back();
-            adorn(next, bound);
+            adorn(next, bound_places);
         }
+        bound.places.clear();
+    } else {
+        bound.relation = &relation;
     }
-    fill_tables();
+    fill_tables(bound);
     run();
     return std::move(answer.rows);
 }

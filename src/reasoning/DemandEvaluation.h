@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,7 +93,14 @@ class DemandEvaluation {
     };
     static Atom atom_of(Table& table, const Fact& literal, Slots& slots);
     void add_plan(Atom head, std::vector<Atom> body, std::size_t slots);
-    void fill_tables();
+    // The places of an asked relation bound to constants, as ids: a relation no rule derives is
+    // answered from its own facts, and only those matching the constants need a row.
+    struct Bound {
+        const std::string* relation = nullptr;
+        std::vector<std::pair<std::size_t, ValueId>> places;
+        bool matches(std::span<const ValueId> tuple) const;
+    };
+    void fill_tables(const Bound& bound);
     void run();
     void join(const Plan& plan, const std::vector<Step>& order, std::size_t step, std::size_t delta,
               std::vector<ValueId>& bindings, std::vector<ValueId>& heads);

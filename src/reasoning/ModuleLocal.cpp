@@ -77,7 +77,19 @@ void ModuleLocal::add_relation(Relation* relation) {
 }
 
 void ModuleLocal::add_fact(Fact* fact) {
-    facts_->push_back(fact);
+    get_facts().add(std::unique_ptr<Fact>(fact));
+}
+
+FactList& ModuleLocal::get_facts() {
+    if (!facts_->empty()) {
+        for (Fact*& fact : *facts_) {
+            // Out of the parse list first: the list must never hold a destroyed fact.
+            std::unique_ptr<Fact> owned(std::exchange(fact, nullptr));
+            fact_list_.add(std::move(owned));
+        }
+        facts_->clear();
+    }
+    return fact_list_;
 }
 
 void ModuleLocal::add_rule(Rule* rule) {
@@ -89,8 +101,11 @@ std::string ModuleLocal::print() {
     text += constraints_->print_section();
     if (!relations_->empty()) text += "relations:\n";
     for (const Relation* relation : *relations_) text += "\t" + relation->print() + "\n";
-    if (!facts_->empty()) text += "beginning facts:\n";
-    for (const Fact* fact : *facts_) text += "\t" + fact->print(true) + "\n";
+    const FactList& facts = get_facts();
+    if (!facts.empty()) text += "beginning facts:\n";
+    for (std::size_t row = 0; row < facts.size(); ++row) {
+        text += "\t" + facts.fact(row, name_)->print(true) + "\n";
+    }
     if (!rules_->empty()) text += "rules:\n";
     for (const Rule* rule : *rules_) text += "\t" + rule->print() + "\n";
     return text + "\n";
@@ -140,7 +155,8 @@ Result ModuleLocal::answer_on_demand(Fact* fact) {
         settle();
         return answer_from(&wsm_, fact);
     }
-    table.set_unknown_product(unknown_axes(first_relation(fact->get_relation())));
+    // The product is cut to the literal's constants: no other tuple can match it.
+    table.set_unknown_product(unknown_axes(first_relation(fact->get_relation()), fact));
     return answer_from(&model, fact);
 }
 
@@ -169,11 +185,13 @@ void ModuleLocal::defer_reasoning(ModuleShape shape) {
     // values equal in content but written apart (0.0 and -0.0) are printed as the first one
     // interned, so the order must not depend on when the model is computed.
     ValueIds& ids = ValueIds::instance();
-    for (const Fact* fact : *facts_) {
-        for (const Value* argument : *fact->get_params()) ids.intern(argument);
+    for (const FactList::Row fact : get_facts()) {
+        for (const Value* argument : fact.arguments) ids.intern(argument);
     }
     if (VariableSpace* space = interpreter_variable_space()) {
         for (const Domain* domain : *domains_) {
+            // A pool holds the table's own copies, interned when pooled, but for reals.
+            if (domain->get_type() != REAL) continue;
             const VariableSpace::Pool* pool =
                 space->get_space_of(domain->get_type(), name_, domain->get_name());
             if (pool != nullptr) pool->for_each([&ids](const Value* value) { ids.intern(value); });

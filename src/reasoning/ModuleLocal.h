@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/FactList.h"
 #include "model/ValueIds.h"
 #include "reasoning/Logic.h"
 #include "reasoning/ModuleGeneric.h"
@@ -88,7 +89,11 @@ class ModuleLocal : public ModuleGeneric {
     std::unique_ptr<StaticTables>& static_tables() { return static_tables_; }
     bool constraints_violated() override { return !check_constraints_local(true, true); }
 
-    std::vector<Fact*>* get_facts() { return facts_; }
+    /// The facts the module states. A parse whose registry is traced builds them as parse
+    /// objects, which move into the list at the first read, once the parse is over.
+    FactList& get_facts();
+    /// Takes the facts a parse stored as rows straight away.
+    void set_facts(FactList facts) { fact_list_ = std::move(facts); }
     std::vector<Rule*>* get_rules() { return rules_; }
     void add_domain(Domain* domain);
     void add_relation(Relation* relation);
@@ -117,7 +122,8 @@ class ModuleLocal : public ModuleGeneric {
     void generate_unknown_facts(const Relation* relation);
     /// The pools of the relation's parameters, in order, as ids in content order: the axes of its
     /// domain product. Throws for a parameter of type variable.
-    std::vector<std::vector<ValueId>> unknown_axes(const Relation* relation) const;
+    std::vector<std::vector<ValueId>> unknown_axes(const Relation* relation,
+                                                   const Fact* literal = nullptr) const;
     /// Registers each constant of a tuple of the named relation in the variable space, under the
     /// module and the relation's parameter domain, and replaces it in the tuple by the pooled
     /// value, so that the model points only to values that live until the space is cleared.
@@ -157,8 +163,9 @@ class ModuleLocal : public ModuleGeneric {
     Constraints* constraints_;           // owned
     std::vector<Domain*>* domains_;      // owned, with the domains
     std::vector<Relation*>* relations_;  // owned, with the relations
-    std::vector<Fact*>* facts_;          // owned, with the facts
-    std::vector<Rule*>* rules_;          // owned, with the rules
+    std::vector<Fact*>* facts_;          // owned, with the facts not yet moved to fact_list_
+    FactList fact_list_;
+    std::vector<Rule*>* rules_;  // owned, with the rules
     bool constraints_busy_ = false;
     std::vector<std::unique_ptr<Domain>> builtin_domains_;
     Database wsm_;

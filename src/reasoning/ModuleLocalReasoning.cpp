@@ -273,8 +273,8 @@ void ModuleLocal::initialize_database() {
         table.set_arity(relation->get_params()->size());
         table.enable_change_log();
     }
-    for (const Fact* fact : *facts_) {
-        model_table(fact->get_relation()).add_element(*fact->get_params(), fact->get_value());
+    for (const FactList::Row fact : get_facts()) {
+        model_table(fact.relation).add_element(fact.arguments, fact.value);
     }
     generate_domain_facts();
 }
@@ -300,12 +300,27 @@ void ModuleLocal::generate_unknown_facts(const Relation* relation) {
     model_table(relation->get_name()).set_unknown_product(std::move(axes));
 }
 
-std::vector<std::vector<ValueId>> ModuleLocal::unknown_axes(const Relation* relation) const {
+namespace {
+
+// The literal's constant at a place, or null for a variable, a place past its arguments or no
+// literal.
+const Value* constant_at(const Fact* literal, std::size_t place) {
+    if (literal == nullptr || place >= literal->get_params()->size()) return nullptr;
+    const Value* argument = (*literal->get_params())[place];
+    return argument->get_type() == VARIABLE ? nullptr : argument;
+}
+
+}  // namespace
+
+std::vector<std::vector<ValueId>> ModuleLocal::unknown_axes(const Relation* relation,
+                                                            const Fact* literal) const {
     // The pools of the parameters, in order; a parameter without constants empties the product.
     std::vector<std::vector<ValueId>> axes;
     VariableSpace* space = variable_space();
     ValueIds& ids = ValueIds::instance();
-    for (const Domain* domain : *relation->get_params()) {
+    const std::vector<Domain*>& params = *relation->get_params();
+    for (std::size_t place = 0; place < params.size(); ++place) {
+        const Domain* domain = params[place];
         if (domain->get_type() == VARIABLE) {
             throw new Exception("Trying to generate unknown fact with VARIABLE parameter type!\n");
         }
@@ -314,8 +329,14 @@ std::vector<std::vector<ValueId>> ModuleLocal::unknown_axes(const Relation* rela
                              : space->get_space_of(domain->get_type(), relation->get_module(),
                                                    domain->get_name());
         std::vector<ValueId> axis;
-        // Pools are kept in content order, so the axis is too.
-        if (pool != nullptr) {
+        const Value* constant = constant_at(literal, place);
+        if (pool != nullptr && constant != nullptr) {
+            // Only the tuples with the literal's constant here can match it.
+            const ValueId id = ids.find(constant);
+            const Value* pooled = id == NO_VALUE_ID ? nullptr : pool->find(*constant);
+            if (pooled != nullptr && ids.intern(pooled) == id) axis.push_back(id);
+        } else if (pool != nullptr) {
+            // Pools are visited in content order, so the axis is in that order too.
             pool->for_each([&](const Value* value) { axis.push_back(ids.intern(value)); });
         }
         axes.push_back(std::move(axis));

@@ -47,9 +47,13 @@ class Declared {
     bool own_literal(const Fact* literal) const {
         if (literal->get_module() != module_) return false;
         if (literal->is_set_query() || literal->get_bel_params() != nullptr) return false;
-        const Relation* relation = find(literal->get_relation());
-        return relation != nullptr &&
-               relation->get_params()->size() == literal->get_params()->size();
+        return declared_with_arity(literal->get_relation(), literal->get_params()->size());
+    }
+
+    // Whether a relation of that name and arity is declared.
+    bool declared_with_arity(const std::string& name, std::size_t arity) const {
+        const Relation* relation = find(name);
+        return relation != nullptr && relation->get_params()->size() == arity;
     }
 
     // The domain at a place of a declared relation.
@@ -120,11 +124,11 @@ bool self_contained_rule(ModuleLocal& module, const Declared& declared, const Ru
 // pools the constants of true facts only; a rule deriving from a negated fact could otherwise
 // bring a constant into a domain, which changes the domain's relation and every unknown product
 // over it.
-bool pooled_already(ModuleLocal& module, const Declared& declared, const Fact& fact) {
+bool pooled_already(ModuleLocal& module, const Declared& declared, const FactList::Row& fact) {
     VariableSpace* space = interpreter_variable_space();
-    const auto& arguments = *fact.get_params();
+    const auto& arguments = fact.arguments;
     for (std::size_t place = 0; place < arguments.size(); ++place) {
-        const Domain* domain = declared.domain_of(fact.get_relation(), place);
+        const Domain* domain = declared.domain_of(fact.relation, place);
         if (arguments[place]->get_type() != domain->get_type()) return false;
         const VariableSpace::Pool* pool =
             space->get_space_of(domain->get_type(), module.get_name(), domain->get_name());
@@ -162,15 +166,18 @@ ModuleShape shape_of(ModuleLocal& module) {
     if (!plain_declarations(module)) return ModuleShape::OTHER;
     const Declared declared(module);
     bool positive = true;
-    for (const Fact* fact : *module.get_facts()) {
-        if (!declared.own_literal(fact)) return ModuleShape::OTHER;
-        const logic_type value = fact->get_value();
-        if (value != TRUE && value != FALSE) return ModuleShape::OTHER;
-        positive = positive && value == TRUE;
-        for (const Value* argument : *fact->get_params()) {
+    for (const FactList::Row fact : module.get_facts()) {
+        if (!declared.declared_with_arity(fact.relation, fact.arguments.size())) {
+            return ModuleShape::OTHER;
+        }
+        if (fact.value != TRUE && fact.value != FALSE) return ModuleShape::OTHER;
+        positive = positive && fact.value == TRUE;
+        for (const Value* argument : fact.arguments) {
             if (is_variable(argument)) return ModuleShape::OTHER;
         }
-        if (value == FALSE && !pooled_already(module, declared, *fact)) return ModuleShape::OTHER;
+        if (fact.value == FALSE && !pooled_already(module, declared, fact)) {
+            return ModuleShape::OTHER;
+        }
     }
     for (const Rule* rule : *module.get_rules()) {
         if (!self_contained_rule(module, declared, rule, positive)) return ModuleShape::OTHER;

@@ -230,7 +230,8 @@ bool Valuation::remove_row(RowIndex row) {
     return true;
 }
 
-bool Valuation::ids_of(const Tuple& tuple, std::vector<ValueId>& ids, bool intern) const {
+bool Valuation::ids_of(std::span<Value* const> tuple, std::vector<ValueId>& ids,
+                       bool intern) const {
     if (arity_set_ && tuple.size() != arity_) return false;
     ids.clear();
     ValueIds& table = ValueIds::instance();
@@ -242,7 +243,7 @@ bool Valuation::ids_of(const Tuple& tuple, std::vector<ValueId>& ids, bool inter
     return true;
 }
 
-bool Valuation::add_element(const Tuple& tuple, logic_type value) {
+bool Valuation::add_element(std::span<Value* const> tuple, logic_type value) {
     if (!arity_set_) set_arity(tuple.size());
     std::vector<ValueId> ids;
     if (!ids_of(tuple, ids, true)) {

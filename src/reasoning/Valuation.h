@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "model/Value.h"
@@ -36,7 +37,10 @@ class Valuation {
     /// Inserts an absent tuple with the value and returns true. For a present tuple the stored
     /// value s becomes OR_RESULT(s, value), and the return says whether that is more knowledge
     /// than s. Tuples equal in content are the same row.
-    bool add_element(const Tuple& tuple, logic_type value);
+    bool add_element(std::span<Value* const> tuple, logic_type value);
+    bool add_element(const Tuple& tuple, logic_type value) {
+        return add_element(std::span<Value* const>(tuple), value);
+    }
     /// The value of the row equal in content, or UNKNOWN when there is none.
     logic_type get_logic_value(const Tuple& tuple) const;
     /// Whether a row equal in content is in the table (an undecided tuple of the unknown product
@@ -145,7 +149,7 @@ class Valuation {
     void set_value(RowIndex row, int value);
     // The ids of the tuple's values, interned when asked to, otherwise only found; false when its
     // length is not the table's or (when only finding) a value was never interned.
-    bool ids_of(const Tuple& tuple, std::vector<ValueId>& ids, bool intern) const;
+    bool ids_of(std::span<Value* const> tuple, std::vector<ValueId>& ids, bool intern) const;
     // Visits rows in content order until visit returns true.
     template <typename Visit>
     void visit_ordered(Visit visit) const;

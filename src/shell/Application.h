@@ -15,6 +15,7 @@ class Checker;
 class Expression;
 class Fact;
 class ModuleGeneric;
+class ModuleLocal;
 class Relation;
 class Output;
 class Program;
@@ -87,6 +88,8 @@ class Application {
     void add_to_variable_space(Program* program, VariableSpace* space);
     /// Interns the constants of one literal; whether any was new to the space.
     bool add_to_variable_space(Fact* fact, VariableSpace* space, std::vector<Relation*>* relations);
+    // Pools the constants of the module's true and inconsistent facts.
+    void add_to_variable_space(ModuleLocal* module, VariableSpace* space);
 
     /// The loaded problem with that name, or null.
     ModuleGeneric* find_problem(const std::string& name) const;

@@ -75,21 +75,46 @@ std::vector<Relation*> relations_answering(ModuleGeneric* module, const Fact* li
 
 }  // namespace
 
+namespace {
+
+// The first relation of that name in the list, or null.
+const Relation* relation_named(const std::vector<Relation*>& relations, const std::string& name) {
+    for (const Relation* candidate : relations) {
+        if (candidate->get_name() == name) return candidate;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool Application::add_to_variable_space(Fact* fact, VariableSpace* space,
                                         std::vector<Relation*>* relations) {
     if (fact->get_value() == FALSE) return false;
-    const Relation* relation = nullptr;
-    for (const Relation* candidate : *relations) {
-        if (candidate->get_name() == fact->get_relation()) {
-            relation = candidate;
-            break;
-        }
-    }
+    const Relation* relation = relation_named(*relations, fact->get_relation());
     std::vector<Value*>& arguments = *fact->get_params();
     return pool_tuple(space, arguments, fact->get_module(), fact->get_relation(), relation,
                       [&](std::size_t i, Value* pooled) {
                           if (pooled != arguments[i]) fact->replace_argument(i, pooled);
                       });
+}
+
+void Application::add_to_variable_space(ModuleLocal* module, VariableSpace* space) {
+    FactList& facts = module->get_facts();
+    // Facts come in runs of one relation; the relation is looked up once per run.
+    const std::string* last_name = nullptr;
+    const Relation* relation = nullptr;
+    for (std::size_t row = 0; row < facts.size(); ++row) {
+        const FactList::Row fact = facts[row];
+        if (fact.value == FALSE) continue;
+        if (last_name == nullptr || *last_name != fact.relation) {
+            last_name = &fact.relation;
+            relation = relation_named(*module->get_relations(), fact.relation);
+        }
+        pool_tuple(space, fact.arguments, module->get_name(), fact.relation, relation,
+                   [&](std::size_t i, Value* pooled) {
+                       if (pooled != fact.arguments[i]) facts.set_argument(row, i, pooled);
+                   });
+    }
 }
 
 void Application::add_to_variable_space(Program* program, VariableSpace* space) {
@@ -123,7 +148,7 @@ void Application::add_to_variable_space(Program* program, VariableSpace* space) 
                 }
             }
         }
-        for (Fact* fact : *module->get_facts()) add_to_variable_space(fact, space, own);
+        add_to_variable_space(module, space);
     }
 }
 

@@ -139,9 +139,9 @@ TEST(Parser, RuleBodiesAndFacts) {
     const Rule* bodiless = (*module->get_rules())[1];
     EXPECT_EQ(bodiless->print(),
               "-m.p(X (variable)) : false :- math.logic_value(true (logic)) : true");
-    for (const Fact* fact : *module->get_facts()) {
-        EXPECT_EQ(fact->get_value(), fact->get_relation() == "s" ? TRUE : FALSE);
-        EXPECT_EQ(fact->get_module(), "m");
+    ASSERT_EQ(module->get_facts().size(), 4u);
+    for (const FactList::Row fact : module->get_facts()) {
+        EXPECT_EQ(fact.value, fact.relation == "s" ? TRUE : FALSE) << fact.relation;
     }
     discard_program(parsed.line->program);
 }

@@ -425,10 +425,10 @@ relations: p(d). r(e).
 facts: p(a). p(b). -p(c).
 end.
 )");
-    // The databases point to the values of the module's own facts, which live as long as it.
-    const std::vector<Fact*>& facts = *m->get_facts();
-    add_to_database(m->get_add_database(), facts[1], FALSE);    // p(b)
-    add_to_database(m->get_remove_database(), facts[0], TRUE);  // p(a)
+    // The databases point to the values of the module's own facts, which outlive it.
+    const FactList& facts = m->get_facts();
+    add_to_database(m->get_add_database(), facts.fact(1, "m").get(), FALSE);    // p(b)
+    add_to_database(m->get_remove_database(), facts.fact(0, "m").get(), TRUE);  // p(a)
 
     EXPECT_EQ(ask(m, "p", {"X"}), "X: a = unknown\nX: b = inconsistent\nX: c = false\n");
     EXPECT_EQ(ask(m, "p", {"a"}), "unknown\n");

@@ -146,7 +146,7 @@ TEST_F(ValuationTest, TuplesOfAnotherLengthAreNotRowsOfTheTable) {
                   table.add_element({&a, &b}, TRUE);
               }),
               "A tuple of 2 values met a table of 1 columns.\n");
-    EXPECT_EQ(thrown_message([&] { table.add_element({}, TRUE); }),
+    EXPECT_EQ(thrown_message([&] { table.add_element(Tuple{}, TRUE); }),
               "A tuple of 0 values met a table of 1 columns.\n");
     EXPECT_EQ(table.get_logic_value({&a, &b}), UNKNOWN);
     EXPECT_FALSE(table.has_row({&a, &b}));
@@ -239,8 +239,8 @@ TEST_F(ValuationTest, PrintOmitsTheLabelOfAnInvalidCode) {
 }
 
 TEST_F(ValuationTest, EmptyTuplesFormOneRow) {
-    EXPECT_TRUE(table.add_element({}, TRUE));
-    EXPECT_TRUE(table.add_element({}, FALSE));
+    EXPECT_TRUE(table.add_element(Tuple{}, TRUE));
+    EXPECT_TRUE(table.add_element(Tuple{}, FALSE));
     EXPECT_EQ(table.size(), 1u);
     EXPECT_EQ(table.get_first_logic_value(), INCONSISTENT);
     EXPECT_EQ(printed(), "INCONSISTENT ()\n");
