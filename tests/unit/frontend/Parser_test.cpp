@@ -289,5 +289,60 @@ TEST_F(RegistryTraces, FailureDeletesEachObjectOnceByTag) {
     EXPECT_EQ(toDeleteAll, nullptr);
 }
 
+// Facts are parsed straight into rows unless the registry is traced; then each fact is a parse
+// object, registered as any literal, until the parse is over. Both ways list the same module.
+TEST_F(RegistryTraces, FactsParsedAsRowsOrAsTracedObjectsListTheSame) {
+    const std::string program =
+        "module m: domains: literal d. integer i. relations: p(d). q(d, i, real). rules:\n"
+        "p(X) :- q(X, N, R).\n"
+        "facts: p(a). -p(b). q(a, 1, 2.5). q(\"s\", -3, -0.0). p(true). end.";
+    const auto listing = [](const std::string& text) {
+        Parsed parsed = parse(text);
+        EXPECT_TRUE(parsed.line) << parsed.errors;
+        if (!parsed.line) return std::string();
+        auto* module = static_cast<ModuleLocal*>(parsed.line->program->get_modules()->front());
+        const std::string listed = module->print();
+        discard_program(parsed.line->program);
+        return listed;
+    };
+    testing::internal::CaptureStdout();
+    const std::string traced = listing(program);
+    const std::string traces = testing::internal::GetCapturedStdout();
+    EXPECT_NE(traces.find("Adding type VALUE_VECTOR\nAdding type VALUE\nAdding type FACT\n"),
+              std::string::npos)
+        << traces;
+
+    testing::internal::CaptureStdout();
+    app_->process_debug("\"disposable\"", false);
+    const std::string as_rows = listing(program);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(traced, as_rows);
+    EXPECT_NE(as_rows.find("beginning facts:\n\tm.p(a (literal)) : true\n\t-m.p(b (literal)) : "
+                           "false\n\tm.q(a (literal), 1 (integer), 2.5 (real)) : true\n"
+                           "\tm.q(\"s\" (string), -3 (integer), -0 (real)) : true\n"
+                           "\tm.p(true (logic)) : true\n"),
+              std::string::npos)
+        << as_rows;
+}
+
+// A syntax error in the middle of the facts frees what the parse built, rows and tokens
+// included, either way; the next parse starts afresh.
+TEST_F(RegistryTraces, ASyntaxErrorAmongFactsFreesThemEitherWay) {
+    const std::string broken = "module m: relations: p(t). facts: p(a). p(b, c). p(d e). end.";
+    for (const bool traced : {true, false}) {
+        testing::internal::CaptureStdout();
+        app_->process_debug("\"disposable\"", traced);
+        Parsed failed = parse(broken);
+        Parsed next = parse("module n: relations: p(t). facts: p(x). end.");
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(failed.line);
+        EXPECT_NE(failed.errors.find("syntax error"), std::string::npos);
+        ASSERT_TRUE(next.line) << next.errors;
+        auto* module = static_cast<ModuleLocal*>(next.line->program->get_modules()->front());
+        EXPECT_EQ(module->get_facts().size(), 1u) << "traced: " << traced;
+        discard_program(next.line->program);
+    }
+}
+
 }  // namespace
 }  // namespace Morvel

@@ -1,5 +1,9 @@
 // Answers read from part of a model: a self-contained module asked at constants while its model
 // waits computes only what the literal depends on, and answers exactly as its whole model does.
+#include <map>
+#include <string>
+
+#include "Session.h"
 #include "reasoning/LocalProgram.h"
 
 namespace Morvel {
@@ -224,3 +228,43 @@ end.
 }
 
 }  // namespace Morvel
+
+TEST(DemandAnswers, ARelationOfFactsAloneIsAnsweredFromTheFactsThatMatchAsTheWholeModel) {
+    // Asked at constants, a relation no rule derives reads only its matching facts and the
+    // matching part of the unknown domain product. Typed places bring integers, reals and truth
+    // values whose contents meet across types; a constant outside the pools matches nothing.
+    const std::string program = R"(module m:
+  domains:
+    literal d.
+    integer i.
+    real r.
+    logic l.
+  relations:
+    f(d, d).
+    n(i, l).
+    x(r).
+    g(d).
+  rules:
+    g(X) :- f(X, Y).
+  facts:
+    f(a, b). f(a, c). f(b, c). f(c, a). n(1, true). n(2, false). x(0.0). x(2.5). g(z).
+end.
+)";
+    const std::string queries =
+        "m.f(a, Y).\nm.f(X, c).\nm.f(a, c).\nm.f(c, c).\nm.f(q, Y).\nm.f(X, Y).\nm.f(X, X).\n"
+        "m.f(z, Y).\nm.n(1, L).\nm.n(I, true).\nm.n(3, L).\nm.n(1, 1).\nm.x(-0.0).\nm.x(R).\n"
+        "m.x(2.5).\n";
+    const std::map<std::string, std::string> files = {{"m.vsk", program}};
+    // The answers while the model waits, and once a listing has computed it.
+    const Morvel::testing::SessionOutput waiting =
+        Morvel::testing::run_session("import \"m.vsk\".\n" + queries, files);
+    const Morvel::testing::SessionOutput computed =
+        Morvel::testing::run_session("import \"m.vsk\".\nmodules.\n" + queries, files);
+    const auto answers = [](const std::string& out) {
+        const std::size_t first = out.find("== Results ==");
+        return first == std::string::npos ? std::string() : out.substr(first);
+    };
+    EXPECT_NE(answers(waiting.out), "");
+    EXPECT_EQ(answers(waiting.out), answers(computed.out));
+    EXPECT_EQ(waiting.err, computed.err);
+}
