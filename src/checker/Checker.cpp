@@ -160,9 +160,8 @@ void Checker::check_module(ModuleLocal* module) {
     add_domain_facts(module);
 
     for (const Rule* rule : *module->get_rules()) check_rule(module, rule, name, nullptr);
-    const FactList& facts = module->get_facts();
-    for (std::size_t row = 0; row < facts.size(); ++row) {
-        check_fact(module, facts.fact(row, name).get());
+    for (const FactList::Row fact : module->get_facts()) {
+        check_fact(module, FactList::fact(fact, name).get());
     }
 
     if (const Constraints* constraints = module->get_constraints()) {

@@ -36,24 +36,26 @@ class FactList {
     /// Appends the fact of a parse object and destroys it.
     void add(std::unique_ptr<Fact> fact);
 
-    std::size_t size() const { return starts_.size(); }
-    bool empty() const { return starts_.empty(); }
-    Row operator[](std::size_t row) const;
+    std::size_t size() const { return heads_.size(); }
+    bool empty() const { return heads_.empty(); }
+    Row operator[](std::size_t row) const { return row_at(row, start_of(row)); }
 
-    /// Puts another value at a place of a row: the pooled value that stands for the argument
-    /// (pools hold stable values too, so the row keeps borrowing).
-    void set_argument(std::size_t row, std::size_t place, Value* value);
+    /// Puts another value at a place of a row read from this list: the pooled value that stands
+    /// for the argument (pools hold stable values too, so the row keeps borrowing).
+    void set_argument(const Row& row, std::size_t place, Value* value);
 
     /// A literal equal to a row, of the given module, for the code that reads parse objects (the
     /// checker, listings). It borrows the row's arguments and owns none of them.
-    std::unique_ptr<Fact> fact(std::size_t row, const std::string& module) const;
+    static std::unique_ptr<Fact> fact(const Row& row, const std::string& module);
 
+    /// Visits the rows in order, each read in constant time.
     class iterator {
       public:
-        iterator(const FactList* list, std::size_t row) : list_(list), row_(row) {}
-        Row operator*() const { return (*list_)[row_]; }
+        iterator(const FactList* list, std::size_t row, std::size_t start)
+            : list_(list), row_(row), start_(start) {}
+        Row operator*() const { return list_->row_at(row_, start_); }
         iterator& operator++() {
-            ++row_;
+            start_ += list_->arity_of(row_++);
             return *this;
         }
         bool operator!=(const iterator& other) const { return row_ != other.row_; }
@@ -61,17 +63,31 @@ class FactList {
       private:
         const FactList* list_;
         std::size_t row_;
+        std::size_t start_;  // where the row's arguments begin
     };
-    iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, size()); }
+    iterator begin() const { return iterator(this, 0, 0); }
+    iterator end() const { return iterator(this, size(), arguments_.size()); }
 
   private:
-    static constexpr unsigned VALUE_BITS = 3;  // a logic_type code fits below the name's index
+    // A row's head packs its relation's index, its arity and its truth value. An arity of WIDE
+    // places or more is kept in wide_arities_ instead.
+    static constexpr unsigned VALUE_BITS = 3;  // a logic_type code
+    static constexpr unsigned ARITY_BITS = 5;
+    static constexpr std::uint32_t WIDE = (1u << ARITY_BITS) - 1;
+    static constexpr std::uint32_t MAX_RELATIONS = 1u << (32 - VALUE_BITS - ARITY_BITS);
+    // Where a row's arguments begin is kept for every STRIDE-th row only; a row in between adds
+    // the arities of the rows before it.
+    static constexpr std::size_t STRIDE = 64;
+
+    std::size_t arity_of(std::size_t row) const;
+    std::size_t start_of(std::size_t row) const;
+    Row row_at(std::size_t row, std::size_t start) const;
 
     std::vector<std::string> relations_;  // the distinct relation names, in order of first use
     std::unordered_map<std::string, std::uint32_t> relation_index_;
-    std::vector<std::uint32_t> heads_;   // per row: relation index << VALUE_BITS | truth value
-    std::vector<std::uint32_t> starts_;  // per row: where its arguments begin in arguments_
+    std::vector<std::uint32_t> heads_;
+    std::vector<std::uint32_t> strides_;  // where rows 0, STRIDE, 2 STRIDE, ... begin
+    std::unordered_map<std::uint32_t, std::uint32_t> wide_arities_;  // by row
     std::vector<Value*> arguments_;
 };
 

@@ -103,8 +103,8 @@ std::string ModuleLocal::print() {
     for (const Relation* relation : *relations_) text += "\t" + relation->print() + "\n";
     const FactList& facts = get_facts();
     if (!facts.empty()) text += "beginning facts:\n";
-    for (std::size_t row = 0; row < facts.size(); ++row) {
-        text += "\t" + facts.fact(row, name_)->print(true) + "\n";
+    for (const FactList::Row fact : facts) {
+        text += "\t" + FactList::fact(fact, name_)->print(true) + "\n";
     }
     if (!rules_->empty()) text += "rules:\n";
     for (const Rule* rule : *rules_) text += "\t" + rule->print() + "\n";

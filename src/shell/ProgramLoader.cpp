@@ -103,8 +103,7 @@ void Application::add_to_variable_space(ModuleLocal* module, VariableSpace* spac
     // Facts come in runs of one relation; the relation is looked up once per run.
     const std::string* last_name = nullptr;
     const Relation* relation = nullptr;
-    for (std::size_t row = 0; row < facts.size(); ++row) {
-        const FactList::Row fact = facts[row];
+    for (const FactList::Row fact : facts) {
         if (fact.value == FALSE) continue;
         if (last_name == nullptr || *last_name != fact.relation) {
             last_name = &fact.relation;
@@ -112,7 +111,7 @@ void Application::add_to_variable_space(ModuleLocal* module, VariableSpace* spac
         }
         pool_tuple(space, fact.arguments, module->get_name(), fact.relation, relation,
                    [&](std::size_t i, Value* pooled) {
-                       if (pooled != fact.arguments[i]) facts.set_argument(row, i, pooled);
+                       if (pooled != fact.arguments[i]) facts.set_argument(fact, i, pooled);
                    });
     }
 }

@@ -24,7 +24,7 @@ void add(FactList& facts, const std::string& relation, std::vector<Value> values
 }
 
 std::string printed(const FactList& facts, std::size_t row) {
-    return facts.fact(row, "m")->print(true);
+    return FactList::fact(facts[row], "m")->print(true);
 }
 
 TEST(FactList, RowsReadBackInOrderWithTheirRelationValueAndArguments) {
@@ -54,6 +54,32 @@ TEST(FactList, RowsReadBackInOrderWithTheirRelationValueAndArguments) {
     EXPECT_EQ(facts[2].arguments.size(), 0u);
 }
 
+TEST(FactList, RowsOfEveryWidthReadTheSameInOrderAndByIndex) {
+    // Arities from none to past what a row's head holds, over many strides of rows.
+    FactList facts;
+    for (std::size_t row = 0; row < 300; ++row) {
+        std::vector<Value> values;
+        for (std::size_t place = 0; place < row % 41; ++place) {
+            values.emplace_back(static_cast<std::int32_t>(row * 100 + place), INTEGER);
+        }
+        add(facts, "w" + std::to_string(row % 3), values, row % 2 == 0 ? TRUE : FALSE);
+    }
+    std::size_t row = 0;
+    for (const FactList::Row fact : facts) {
+        const FactList::Row indexed = facts[row];
+        ASSERT_EQ(fact.arguments.size(), row % 41) << row;
+        ASSERT_EQ(indexed.arguments.data(), fact.arguments.data()) << row;
+        EXPECT_EQ(indexed.relation, "w" + std::to_string(row % 3));
+        EXPECT_EQ(indexed.value, row % 2 == 0 ? TRUE : FALSE);
+        if (!fact.arguments.empty()) {
+            EXPECT_EQ(fact.arguments.back()->get_value_int(),
+                      static_cast<std::int32_t>(row * 100 + row % 41 - 1));
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, 300u);
+}
+
 TEST(FactList, RowsHoldOneStableObjectPerConstantAndRealsKeepTheirSign) {
     FactList facts;
     add(facts, "p", {Value("fact_list_c"), Value(0.0)}, TRUE);
@@ -67,7 +93,7 @@ TEST(FactList, RowsHoldOneStableObjectPerConstantAndRealsKeepTheirSign) {
 
     // Pooling puts another value in place; the row reads it from then on.
     Value* pooled = facts[0].arguments[1];
-    facts.set_argument(1, 1, pooled);
+    facts.set_argument(facts[1], 1, pooled);
     EXPECT_EQ(printed(facts, 1), "m.p(fact_list_c (literal), 0 (real)) : true");
 }
 
@@ -78,7 +104,7 @@ TEST(FactList, AParseObjectBecomesARowAndTheLiteralOfARowOwnsNoValue) {
     ASSERT_EQ(facts.size(), 1u);
     {
         // The literal borrows the row's constants: destroying it leaves them to the row.
-        std::unique_ptr<Fact> literal = facts.fact(0, "m");
+        std::unique_ptr<Fact> literal = FactList::fact(facts[0], "m");
         EXPECT_EQ(literal->print(false), "-m.p(fact_list_d) : false");
         EXPECT_EQ((*literal->get_params())[0], facts[0].arguments[0]);
     }

@@ -427,8 +427,8 @@ end.
 )");
     // The databases point to the values of the module's own facts, which outlive it.
     const FactList& facts = m->get_facts();
-    add_to_database(m->get_add_database(), facts.fact(1, "m").get(), FALSE);    // p(b)
-    add_to_database(m->get_remove_database(), facts.fact(0, "m").get(), TRUE);  // p(a)
+    add_to_database(m->get_add_database(), FactList::fact(facts[1], "m").get(), FALSE);    // p(b)
+    add_to_database(m->get_remove_database(), FactList::fact(facts[0], "m").get(), TRUE);  // p(a)
 
     EXPECT_EQ(ask(m, "p", {"X"}), "X: a = unknown\nX: b = inconsistent\nX: c = false\n");
     EXPECT_EQ(ask(m, "p", {"a"}), "unknown\n");

@@ -36,10 +36,10 @@ end.
 )");
     ASSERT_EQ(modules.size(), 2u);
     // The add and remove databases are merged as well, pointing to the modules' own fact values.
-    add_to_database(modules[0]->get_add_database(), modules[0]->get_facts().fact(1, "m1").get(),
-                    FALSE);
-    add_to_database(modules[1]->get_remove_database(), modules[1]->get_facts().fact(1, "m2").get(),
-                    TRUE);
+    add_to_database(modules[0]->get_add_database(),
+                    FactList::fact(modules[0]->get_facts()[1], "m1").get(), FALSE);
+    add_to_database(modules[1]->get_remove_database(),
+                    FactList::fact(modules[1]->get_facts()[1], "m2").get(), TRUE);
 
     ModuleSum sum;
     EXPECT_EQ(sum.get_name(), "");
