@@ -40,7 +40,10 @@ class VariableSpace {
         void for_each(Visit visit) const {
             sort();
             // Pooled values are handed out as get_pointer hands them out; nothing changes them.
-            for (const Value* value : values_) visit(const_cast<Value*>(value));
+            // By position, so that a visit that pools more values cannot move what is visited.
+            for (std::size_t i = 0, count = values_.size(); i < count; ++i) {
+                visit(const_cast<Value*>(values_[i]));
+            }
         }
         std::size_t size() const { return values_.size(); }
         bool empty() const { return values_.empty(); }
