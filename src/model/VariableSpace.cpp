@@ -87,6 +87,21 @@ std::size_t hash_of(const KeyRef& key) {
     return static_cast<std::size_t>(hash);
 }
 
+// A text space reads its key with get_value_string, which throws for a value of another kind;
+// this throws the same without copying the text.
+void require_text(const Value* value) {
+    switch (value->get_type()) {
+        case VARIABLE:
+        case LITERAL:
+        case STRING:
+        case DATE:
+        case DATE_TIME:
+            return;
+        default:
+            static_cast<void>(value->get_value_string());
+    }
+}
+
 // The size of a pool's index for a number of values: a power of two at most three quarters full.
 std::size_t slots_for(std::size_t values) {
     std::size_t slots = 16;
@@ -242,29 +257,25 @@ Value* VariableSpace::get_real(const Value* value, const std::string& module,
 
 Value* VariableSpace::get_string(const Value* value, const std::string& module,
                                  const std::string& domain, bool& created) {
-    // The space reads its key with get_value_string, which throws for a value of another kind.
-    static_cast<void>(value->get_value_string());
+    require_text(value);
     return intern(string_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_const(const Value* value, const std::string& module,
                                 const std::string& domain, bool& created) {
-    // The space reads its key with get_value_string, which throws for a value of another kind.
-    static_cast<void>(value->get_value_string());
+    require_text(value);
     return intern(const_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_date(const Value* value, const std::string& module,
                                const std::string& domain, bool& created) {
-    // The space reads its key with get_value_string, which throws for a value of another kind.
-    static_cast<void>(value->get_value_string());
+    require_text(value);
     return intern(date_space_, value, module, domain, created);
 }
 
 Value* VariableSpace::get_datetime(const Value* value, const std::string& module,
                                    const std::string& domain, bool& created) {
-    // The space reads its key with get_value_string, which throws for a value of another kind.
-    static_cast<void>(value->get_value_string());
+    require_text(value);
     return intern(datetime_space_, value, module, domain, created);
 }
 
