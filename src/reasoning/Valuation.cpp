@@ -3,6 +3,7 @@
 #include "reasoning/Valuation.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "base/Exception.h"
@@ -112,30 +113,41 @@ Valuation::Index& Valuation::index_for(std::uint32_t mask) const {
     }
     auto index = std::make_unique<Index>();
     index->mask = mask;
-    std::size_t capacity = FIRST_CAPACITY;
-    while (capacity < 2 * values_.size()) capacity *= 2;
-    index->heads.assign(capacity, NO_ROW);
+    index->heads.assign(FIRST_CAPACITY, NO_ROW);
     index->next.assign(values_.size(), NO_ROW);
-    const std::size_t capacity_mask = capacity - 1;
-    for (RowIndex row = 0; row < row_count(); ++row) {
-        const ValueId* ids = row_ids(row);
-        for (std::size_t slot = hash_at(ids, mask, arity_) & capacity_mask;;
-             slot = (slot + 1) & capacity_mask) {
-            RowIndex& head = index->heads[slot];
-            if (head == NO_ROW) {
-                head = row;
-                ++index->keys;
-                break;
-            }
-            if (same_at(row_ids(head), ids, mask, arity_)) {
-                index->next[row] = head;
-                head = row;
-                break;
-            }
-        }
-    }
+    for (RowIndex row = 0; row < row_count(); ++row) index_row(*index, row);
     indexes_.push_back(std::move(index));
     return *indexes_.back();
+}
+
+void Valuation::index_row(Index& index, RowIndex row) const {
+    // The heads table holds one place per key, so it follows the number of keys, not of rows.
+    if (2 * (index.keys + 1) > index.heads.size()) {
+        std::vector<RowIndex> heads(2 * index.heads.size(), NO_ROW);
+        const std::size_t mask = heads.size() - 1;
+        for (const RowIndex head : index.heads) {
+            if (head == NO_ROW) continue;
+            std::size_t at = hash_at(row_ids(head), index.mask, arity_) & mask;
+            while (heads[at] != NO_ROW) at = (at + 1) & mask;
+            heads[at] = head;
+        }
+        index.heads.swap(heads);
+    }
+    const ValueId* ids = row_ids(row);
+    const std::size_t mask = index.heads.size() - 1;
+    for (std::size_t at = hash_at(ids, index.mask, arity_) & mask;; at = (at + 1) & mask) {
+        RowIndex& head = index.heads[at];
+        if (head == NO_ROW) {
+            head = row;
+            ++index.keys;
+            return;
+        }
+        if (same_at(row_ids(head), ids, index.mask, arity_)) {
+            index.next[row] = head;
+            head = row;
+            return;
+        }
+    }
 }
 
 std::size_t Valuation::rows_per_key(std::uint32_t mask) const {
@@ -160,26 +172,12 @@ Valuation::RowIndex Valuation::insert_row(const ValueId* ids, logic_type value) 
     while (slots_[slot] != NO_ROW) slot = (slot + 1) & capacity_mask;
     slots_[slot] = row;
     for (auto& index : indexes_) {
-        index->next.push_back(NO_ROW);
-        if (2 * (index->keys + 1) > index->heads.size()) {
-            // Rebuilt at twice the size on the next lookup.
+        try {
+            index->next.push_back(NO_ROW);
+            index_row(*index, row);
+        } catch (const std::bad_alloc&) {
+            // The row is stored; the index is dropped and built whole at its next lookup.
             index.reset();
-            continue;
-        }
-        const std::size_t index_mask = index->heads.size() - 1;
-        for (std::size_t at = hash_at(ids, index->mask, arity_) & index_mask;;
-             at = (at + 1) & index_mask) {
-            RowIndex& head = index->heads[at];
-            if (head == NO_ROW) {
-                head = row;
-                ++index->keys;
-                break;
-            }
-            if (same_at(row_ids(head), ids, index->mask, arity_)) {
-                index->next[row] = head;
-                head = row;
-                break;
-            }
         }
     }
     std::erase(indexes_, nullptr);

@@ -166,6 +166,8 @@ class Valuation {
     bool walk_undecided(const Ranges& ranges, Visit visit) const;
     bool in_product(const ValueId* ids) const;
     Index& index_for(std::uint32_t mask) const;
+    // Files a row under its key in the index, doubling the heads table when it fills.
+    void index_row(Index& index, RowIndex row) const;
     static bool same_at(const ValueId* a, const ValueId* b, std::uint32_t mask, std::size_t arity);
     static std::size_t hash_at(const ValueId* ids, std::uint32_t mask, std::size_t arity);
 
