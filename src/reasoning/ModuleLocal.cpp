@@ -83,7 +83,9 @@ void ModuleLocal::add_fact(Fact* fact) {
 FactList& ModuleLocal::get_facts() {
     if (!facts_->empty()) {
         for (Fact*& fact : *facts_) {
-            // Out of the parse list first: the list must never hold a destroyed fact.
+            // Out of the parse list first: the list must never hold a destroyed fact. A fact
+            // moved by an earlier read that ran out of memory left its place empty.
+            if (fact == nullptr) continue;
             std::unique_ptr<Fact> owned(std::exchange(fact, nullptr));
             fact_list_.add(std::move(owned));
         }
