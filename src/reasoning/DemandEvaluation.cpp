@@ -472,7 +472,6 @@ void DemandEvaluation::join(const Plan& plan, const std::vector<Step>& order, st
         if (agree) join(plan, order, step + 1, delta, bindings, heads);
         for (const auto& [place, slot] : current.fresh) bindings[slot] = NO_VALUE_ID;
     };
-    const std::uint32_t all = width == WIDEST ? 0xffffffffu : (1u << width) - 1;
     if (current.atom == delta) {
         for (Valuation::RowIndex row = low; row < high; ++row) {
             const ValueId* ids = table.rows.row_ids(row);
@@ -482,9 +481,6 @@ void DemandEvaluation::join(const Plan& plan, const std::vector<Step>& order, st
             }
             if (match) visit(row);
         }
-    } else if (current.mask == all) {
-        const Valuation::RowIndex row = table.rows.find_row(key.data());
-        if (row != Valuation::NO_ROW) visit(row);
     } else {
         table.rows.lookup(current.mask, key.data(), visit);
     }

@@ -1013,6 +1013,15 @@ std::vector<std::pair<std::string, Valuation>> copy_tables(const Database& model
     return copies;
 }
 
+// The inconsistent rows of every relation of the model, in tables of the same arities.
+Database inconsistent_rows(const Database& model) {
+    Database rows;
+    model.for_each([&rows](const std::string& relation, const Valuation& table) {
+        rows.share(relation, std::make_shared<Valuation>(table.rows_with(INCONSISTENT)));
+    });
+    return rows;
+}
+
 bool same_rows(const Valuation& a, const Valuation& b) {
     if (a.alive_rows() != b.alive_rows()) return false;
     bool same = true;
@@ -1071,8 +1080,11 @@ bool RuleEngine::run_phases() {
             return true;
         }
 
-        const Database supported = model;
-        const bool repeated = first && repeats_phase_one(supported, weight_changes);
+        const bool repeated = first && repeats_phase_one(model, weight_changes);
+        // Phase two and three read only which tuples phase one found inconsistent; those rows
+        // alone are kept, so that phase one's tables are freed before phase two builds its own.
+        // Phase two is skipped when it would repeat phase one, and the model is read as it is.
+        const Database supported = repeated ? model : inconsistent_rows(model);
         if (!repeated) {
             module_.initialize_database();
             update_views(true);

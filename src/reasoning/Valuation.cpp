@@ -153,6 +153,7 @@ void Valuation::index_row(Index& index, RowIndex row) const {
 std::size_t Valuation::rows_per_key(std::uint32_t mask) const {
     if (alive_ == 0) return 0;
     if (mask == 0) return alive_;
+    if (covers_every_column(mask)) return 1;
     const Index& index = index_for(mask);
     return (values_.size() + index.keys - 1) / std::max<std::size_t>(index.keys, 1);
 }
@@ -303,6 +304,17 @@ void Valuation::remove_inconsistent(const Valuation& other) {
         const RowIndex mine = find_row(other.row_ids(row));
         if (mine != NO_ROW) remove_row(mine);
     }
+}
+
+Valuation Valuation::rows_with(logic_type value) const {
+    Valuation kept;
+    kept.arity_ = arity_;
+    kept.arity_set_ = arity_set_;
+    if (count(value) == 0) return kept;
+    for (RowIndex row = 0; row < row_count(); ++row) {
+        if (values_[row] == value) kept.insert_row(row_ids(row), value);
+    }
+    return kept;
 }
 
 bool Valuation::is_all_unknown() const {

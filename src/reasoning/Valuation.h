@@ -53,6 +53,8 @@ class Valuation {
     void expand_by(const std::vector<Value*>& values);
     /// Erases every row whose tuple is inconsistent in the other valuation.
     void remove_inconsistent(const Valuation& other);
+    /// A table of the same arity holding only the stored rows with the value, in their order.
+    Valuation rows_with(logic_type value) const;
     /// True when every row is unknown, and for an empty table.
     bool is_all_unknown() const;
     /// The value of the first row in content order, or UNKNOWN for an empty table.
@@ -107,8 +109,9 @@ class Valuation {
     void set_row_value(RowIndex row, logic_type value) { set_value(row, value); }
     /// Calls visit(row) for every alive stored row whose ids at the positions of the mask (bit i
     /// for column i, columns below 32) equal key[i]. An index on those positions is built on
-    /// first use and kept up to date afterwards. The table must not change while a lookup on it
-    /// runs (an insertion may rebuild the index being walked).
+    /// first use and kept up to date afterwards; a mask of every column reads the row table's own
+    /// hash instead. The table must not change while a lookup on it runs (an insertion may
+    /// rebuild the index being walked).
     template <typename Visit>
     void lookup(std::uint32_t mask, const ValueId* key, Visit visit) const;
     /// About how many alive rows a lookup on the mask's positions visits: the rows per distinct
@@ -165,6 +168,10 @@ class Valuation {
     template <typename Visit>
     bool walk_undecided(const Ranges& ranges, Visit visit) const;
     bool in_product(const ValueId* ids) const;
+    // Whether the mask binds every column: rows are distinct, so at most one row matches.
+    bool covers_every_column(std::uint32_t mask) const {
+        return arity_ <= 32 && mask == static_cast<std::uint32_t>((std::uint64_t{1} << arity_) - 1);
+    }
     Index& index_for(std::uint32_t mask) const;
     // Files a row under its key in the index, doubling the heads table when it fills.
     void index_row(Index& index, RowIndex row) const;
@@ -303,6 +310,11 @@ void Valuation::lookup(std::uint32_t mask, const ValueId* key, Visit visit) cons
         for (RowIndex row = 0; row < row_count(); ++row) {
             if (values_[row] != DEAD) visit(row);
         }
+        return;
+    }
+    if (covers_every_column(mask)) {
+        const RowIndex row = find_row(key);
+        if (row != NO_ROW && values_[row] != DEAD) visit(row);
         return;
     }
     Index& index = index_for(mask);

@@ -353,6 +353,41 @@ TEST_F(ValuationTest, LookupVisitsTheAliveRowsWithTheKeyAtTheMaskedPositions) {
     const ValueId both[] = {id(b), id(two)};
     EXPECT_EQ(lookup(0b11, both), (std::vector<std::string>{"b (literal);2 (integer);"}));
     EXPECT_EQ(lookup(0, both).size(), 26u);
+    // A key on every column finds a row through the table's own hash: a removed row, or a tuple
+    // never stored, gives nothing, and no index is needed for it.
+    const ValueId removed[] = {id(ab), id(ten)};
+    EXPECT_TRUE(lookup(0b11, removed).empty());
+    const ValueId absent[] = {id(two), id(two)};
+    EXPECT_TRUE(lookup(0b11, absent).empty());
+    EXPECT_EQ(table.rows_per_key(0b11), 1u);
+}
+
+TEST_F(ValuationTest, AKeyOnAllThirtyTwoColumnsFindsItsRow) {
+    Tuple wide(32, &b);
+    table.add_element(wide, TRUE);
+    wide[31] = &a;
+    table.add_element(wide, FALSE);
+    std::vector<ValueId> key(32, id(b));
+    key[31] = id(a);
+    std::vector<logic_type> found;
+    table.lookup(0xffffffffu, key.data(), [&](Valuation::RowIndex row) {
+        found.push_back(static_cast<logic_type>(table.row_value(row)));
+    });
+    EXPECT_EQ(found, std::vector<logic_type>{FALSE});
+}
+
+TEST_F(ValuationTest, RowsWithAValueKeepTheArityAndTheOrderOfThoseRows) {
+    table.add_element({&b, &two}, INCONSISTENT);
+    table.add_element({&a, &two}, TRUE);
+    table.add_element({&a, &ten}, INCONSISTENT);
+    const Valuation kept = table.rows_with(INCONSISTENT);
+    EXPECT_EQ(kept.alive_rows(), 2u);
+    EXPECT_EQ(kept.count(INCONSISTENT), 2u);
+    ASSERT_EQ(kept.arity(), 2u);
+    EXPECT_EQ(kept.row_ids(0)[0], id(b));
+    EXPECT_EQ(kept.row_ids(1)[1], id(ten));
+    EXPECT_EQ(table.rows_with(FALSE).alive_rows(), 0u);
+    EXPECT_EQ(table.rows_with(FALSE).arity(), 2u);
 }
 
 // ---------------------------------------------------------------- the unknown product
