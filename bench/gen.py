@@ -6,6 +6,9 @@ Usage: bench/gen.py WORKLOAD N DIR
 Files written into DIR:
   prog.vsk  the Vesk program (one module m)
   cmd       the Vesk session: import prog.vsk, one query, exit
+  whole     the same session with "modules." before the query, which computes the whole model
+  count     a Vesk session listing every tuple of the relations rules derive (run.sh --whole
+            counts its answers to give the peak memory per derived tuple)
   prog.lp   the same facts and rules for clingo; shows only the query's answers
   prog.pl   the same for SWI-Prolog with tabling; prints the query's answers and halts
 
@@ -33,6 +36,7 @@ class Out:
         self.lp = []
         self.pl = []
         self.query = ""
+        self.derived = []  # a query listing each relation rules derive, e.g. "m.path(X, Y)."
 
     def write(self, folder):
         os.makedirs(folder, exist_ok=True)
@@ -41,8 +45,11 @@ class Out:
             with open(os.path.join(folder, name), "w") as f:
                 f.write("\n".join(lines))
                 f.write("\n")
-        with open(os.path.join(folder, "cmd"), "w") as f:
-            f.write('import "%s".\n%s\nexit.\n' % (prog, self.query))
+        sessions = (("cmd", [self.query]), ("whole", ["modules.", self.query]),
+                    ("count", self.derived))
+        for name, commands in sessions:
+            with open(os.path.join(folder, name), "w") as f:
+                f.write('import "%s".\n%s\nexit.\n' % (prog, "\n".join(commands)))
 
 
 def vsk_module(out, domains, relations, rules, facts):
@@ -94,6 +101,7 @@ def transitive_closure(out, n, edges):
     vsk_module(out, ["node"], ["edge(node, node)", "path(node, node)"],
                ["path(X, Y) :- edge(X, Y) | edge(X, Z), path(Z, Y)"], facts)
     out.query = "m.path(n0, X)."
+    out.derived = ["m.path(X, Y)."]
     rules = ["path(X, Y) :- edge(X, Y).", "path(X, Y) :- edge(X, Z), path(Z, Y)."]
     out.lp.extend(f + "." for f in facts)
     out.lp.extend(rules)
@@ -119,6 +127,7 @@ def gen_samegen(out, n, rng):
                ["sg(X, Y) :- par(X, P), par(Y, P) | par(X, P), par(Y, Q), sg(P, Q)"], facts)
     last = "n%d" % (n - 1)
     out.query = "m.sg(%s, X)." % last
+    out.derived = ["m.sg(X, Y)."]
     rules = ["sg(X, Y) :- par(X, P), par(Y, P).",
              "sg(X, Y) :- par(X, P), par(Y, Q), sg(P, Q)."]
     out.lp.extend(f + "." for f in facts)
@@ -168,6 +177,7 @@ def gen_conflict(out, n, rng):
                 "reach(X, Z), vouches(Z, Y), trusted(Z)"],
                facts)
     out.query = "m.reach(p0, X)."
+    out.derived = ["m.good(X).", "m.trusted(X).", "m.reach(X, Y)."]
 
     # Peers: plain Datalog where each relation r has r (stated or derived true) and r_not
     # (stated or derived false). reach holds the tuples with any support, reach_ok those with

@@ -9,6 +9,9 @@
 #   -m MIB      per-run memory limit in MiB, as a limit on address space (default 8192)
 #   -k DIR      keep the generated programs and outputs in DIR (default: a temporary folder)
 #   --extra     run facts-1m, wide4, group3, belief2 and plan too (alone when no workload is named)
+#   --whole     Vesk computes the whole model ("modules." before the query), and a last column
+#               gives its peak memory per derived tuple (the known tuples of the relations rules
+#               derive, counted in one more session)
 # Workloads: tc-chain tc-random samegen conflict, and facts-1m wide4 (import tests; their N is
 # the number of facts and the domain size), group3 belief2 (composite modules; N constants), plan
 # (the planner; N places). Without workloads: the four main ones at 25,50,100.
@@ -23,6 +26,7 @@ mem=8192
 systems=vesk,clingo,swipl
 keep=
 extra=0
+whole=0
 requests=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -32,6 +36,7 @@ while [ $# -gt 0 ]; do
         -s) systems=$2; shift 2 ;;
         -k) keep=$2; shift 2 ;;
         --extra) extra=1; shift ;;
+        --whole) whole=1; shift ;;
         -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
         -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
         *) requests+=("$1"); shift ;;
@@ -93,7 +98,7 @@ run_one() {
     local out="$dir/$sys.out" err="$dir/$sys.err"
     local cmd
     case "$sys" in
-        vesk) cmd=("$vesk"); input="$dir/cmd" ;;
+        vesk) cmd=("$vesk"); input="$dir/$session" ;;
         clingo) cmd=(clingo "$dir/prog.lp") ;;
         swipl) cmd=(swipl "$dir/prog.pl") ;;
     esac
@@ -171,10 +176,26 @@ median() {
         }'
 }
 
-fmt_row() { printf '%-10s %8s | %9s %7s %11s | %9s %7s %11s | %9s %7s %11s | %9s\n' "$@"; }
+# Vesk's session: one query, or with --whole the whole model first.
+session=cmd
+[ "$whole" = 1 ] && session=whole
 
-fmt_row workload N "vesk s" MiB answers "clingo s" MiB answers "swipl s" MiB answers "vesk/best"
-fmt_row ---------- -------- --------- ------- ----------- --------- ------- ----------- --------- ------- ----------- ---------
+# The known tuples of the relations rules derive in the program of folder $1: the answers of
+# its count session. Empty when the workload names no such relation.
+derived_tuples() {
+    grep -q '^m\.' "$1/count" || return 0
+    "$vesk" < "$1/count" 2> /dev/null | awk '/== Results ==/ { on = 1; next } /^# / { on = 0 }
+        on && NF && $0 != "unknown" { n++ } END { printf "%d", n }'
+}
+
+fmt_row() {
+    printf '%-10s %8s | %9s %7s %11s | %9s %7s %11s | %9s %7s %11s | %9s' "${@:1:12}"
+    [ "$whole" = 1 ] && printf ' | %9s' "${13:-}"
+    printf '\n'
+}
+
+fmt_row workload N "vesk s" MiB answers "clingo s" MiB answers "swipl s" MiB answers "vesk/best" "B/tuple"
+fmt_row ---------- -------- --------- ------- ----------- --------- ------- ----------- --------- ------- ----------- --------- ---------
 
 for request in "${requests[@]}"; do
     workload=${request%%:*}
@@ -239,7 +260,15 @@ for request in "${requests[@]}"; do
                 *) ratio=$(awk -v a="${med[vesk]}" -v b="$best" 'BEGIN { printf "%.1f", a / (b > 0.001 ? b : 0.001) }') ;;
             esac
         fi
-        fmt_row "$workload" "$n" "${cells[@]}" "$ratio"
+        per_tuple=
+        if [ "$whole" = 1 ] && is_active vesk && [ -n "${kbs[vesk]:-}" ]; then
+            tuples=$(derived_tuples "$dir")
+            if [ -n "$tuples" ] && [ "$tuples" -gt 0 ]; then
+                per_tuple=$(printf '%s' "${kbs[vesk]}" | median |
+                    awk -v t="$tuples" '{ printf "%.0f", $1 * 1024 / t }')
+            fi
+        fi
+        fmt_row "$workload" "$n" "${cells[@]}" "$ratio" "$per_tuple"
         # Answer counts that differ between systems point at a broken run or program.
         counts=$(for sys in vesk clingo swipl; do [ -n "${answers[$sys]:-}" ] && echo "${answers[$sys]}"; done | sort -u | wc -l)
         if [ "$counts" -gt 1 ]; then
