@@ -2,6 +2,8 @@
 // snapshots, and the binding of argument lists to tuples.
 #include "reasoning/FactDatabase.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "base/Exception.h"
@@ -38,7 +40,8 @@ logic_type value_in_database(const Database* database, const std::string& relati
 }
 
 bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result& result,
-                              const Database* remove_database, bool must_exist) {
+                              const Database* remove_database, bool must_exist,
+                              bool undecided_as_product) {
     const Valuation* table = database != nullptr ? database->find(fact->get_relation()) : nullptr;
     if (table == nullptr) {
         if (must_exist) {
@@ -51,9 +54,15 @@ bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result
     if (removed != nullptr && removed->alive_rows() == 0) removed = nullptr;
 
     const LiteralPattern pattern(*fact);
+    // A removed row is neither stored nor undecided; the result's product would count it as
+    // undecided, so a table holding one has its undecided tuples visited one by one.
+    std::optional<std::vector<std::vector<ValueId>>> undecided;
+    if (undecided_as_product && table->alive_rows() == table->row_count()) {
+        undecided = pattern.undecided_axes(*table);
+    }
     bool matched = false;
     std::vector<ValueId> row(pattern.variable_count());
-    pattern.match(*table, true, [&](const ValueId* ids, logic_type value) {
+    pattern.match(*table, !undecided.has_value(), [&](const ValueId* ids, logic_type value) {
         pattern.bindings_of(ids, row.data());
         bool masked = false;
         if (removed != nullptr && removed->arity() == table->arity()) {
@@ -63,6 +72,14 @@ bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result
         result.add_ids(row.data(), masked ? UNKNOWN : value);
         matched = true;
     });
+    // Without a repeated variable each matching tuple is one row of the result, so the result's
+    // undecided tuples (the product less its rows) are exactly the table's that match.
+    if (undecided.has_value() &&
+        std::none_of(undecided->begin(), undecided->end(),
+                     [](const std::vector<ValueId>& axis) { return axis.empty(); })) {
+        result.set_undecided(std::move(*undecided));
+        matched = true;
+    }
     return matched;
 }
 

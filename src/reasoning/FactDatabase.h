@@ -40,9 +40,12 @@ logic_type value_in_database(const Database* database, const std::string& relati
 /// of the same relation in the remove database (null: no masking). Returns whether any tuple
 /// matched, masked or not. A relation missing from the database throws "Relation <name> not found
 /// in database.\n" when must_exist is set and otherwise matches nothing. The sign and set of the
-/// literal are not applied.
+/// literal are not applied. With undecided_as_product, the undecided tuples of the relation's
+/// unknown product that match go into the result as a product (Result::set_undecided) wherever
+/// they form one, instead of one row each; the result must not hold rows of its own yet.
 bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result& result,
-                              const Database* remove_database, bool must_exist);
+                              const Database* remove_database, bool must_exist,
+                              bool undecided_as_product = false);
 /// An independent copy of the database.
 std::unique_ptr<Snapshot> make_snapshot(const Database* database);
 

@@ -42,6 +42,23 @@ void LiteralPattern::bindings_of(const ValueId* ids, ValueId* bindings) const {
     }
 }
 
+std::optional<std::vector<std::vector<ValueId>>> LiteralPattern::undecided_axes(
+    const Valuation& table) const {
+    if (variable_names_.empty() || !repeats_.empty() || wide_ || !table.has_unknown_product() ||
+        table.arity() != arity()) {
+        return std::nullopt;
+    }
+    std::vector<std::vector<ValueId>> axes(variable_names_.size());
+    for (std::size_t i = 0; i < arity(); ++i) {
+        if (variable_of_[i] >= 0) {
+            axes[variable_of_[i]] = *table.unknown_axis(i);
+        } else if (unmatchable_ || !table.on_unknown_axis(i, key_[i])) {
+            return std::vector<std::vector<ValueId>>(variable_names_.size());
+        }
+    }
+    return axes;
+}
+
 bool LiteralPattern::repeats_agree(const ValueId* ids) const {
     for (const auto& [later, first] : repeats_) {
         if (ids[later] != ids[first]) return false;

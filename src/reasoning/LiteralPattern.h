@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,12 @@ class LiteralPattern {
     /// tuples of the table's unknown product are visited too, as unknown rows.
     template <typename Visit>
     void match(const Valuation& table, bool undecided, Visit visit) const;
+    /// The undecided tuples of the table that the pattern binds to, as the product of one axis per
+    /// variable (in variable order), when they form one: the literal has variables, none
+    /// repeated, its constants stand within the first 32 places, and the table has an unknown
+    /// product. Some axis is empty when no undecided tuple matches. Null when they do not form
+    /// such a product and must be visited one by one (match).
+    std::optional<std::vector<std::vector<ValueId>>> undecided_axes(const Valuation& table) const;
 
   private:
     bool repeats_agree(const ValueId* ids) const;

@@ -136,9 +136,12 @@ Result ModuleLocal::ask_for_result(Fact* fact) {
 
 Result ModuleLocal::answer_from(const Database* model, Fact* fact) {
     Result result(fact->get_variable_names());
-    // Both tables are always consulted, so that rows of both end up in the result.
+    // Both tables are always consulted, so that rows of both end up in the result. The model's
+    // undecided tuples stay a product unless rows of the add database join them.
+    const Valuation* added = get_add_database()->find(fact->get_relation());
+    const bool as_product = added == nullptr || added->empty();
     const bool in_model =
-        ask_for_fact_in_database(model, fact, result, get_remove_database(), true);
+        ask_for_fact_in_database(model, fact, result, get_remove_database(), true, as_product);
     const bool in_added =
         ask_for_fact_in_database(get_add_database(), fact, result, get_remove_database(), false);
     return in_model || in_added ? result : Result();

@@ -73,8 +73,8 @@ void Result::negate() {
 void Result::sum_Results_OP(const Result& other, operation_type op) {
     const std::vector<std::string>& left_names = variable_names_;
     const std::vector<std::string>& right_names = other.variable_names_;
-    const Valuation& left = valuation_;
-    const Valuation& right = other.valuation_;
+    const Valuation& left = stored();
+    const Valuation& right = other.stored();
 
     std::unordered_map<std::string, std::size_t> first_right;
     for (std::size_t j = 0; j < right_names.size(); ++j) first_right.try_emplace(right_names[j], j);

@@ -31,9 +31,16 @@ class Result {
         if (valuation_.row_count() == 0) valuation_.set_arity(variable_names_.size());
         return valuation_.add_ids(ids, value);
     }
+    /// Makes every tuple of the product of the axes (one per variable, ids in content order) that
+    /// has no row read as an unknown row. Printing reads them where they are; any other reader
+    /// of the rows has them stored first, so a printed answer never stores its unknown rows.
+    void set_undecided(std::vector<std::vector<ValueId>> axes) {
+        valuation_.set_arity(variable_names_.size());
+        valuation_.set_unknown_product(std::move(axes));
+    }
     void add_variable_name(const std::string& name) { variable_names_.push_back(name); }
     const std::vector<std::string>& get_variable_names() const { return variable_names_; }
-    const Valuation& get_valuation() const { return valuation_; }
+    const Valuation& get_valuation() const { return stored(); }
     /// Replaces every row value v by change(v).
     template <typename Change>
     void transform_values(Change change) {
@@ -56,8 +63,16 @@ class Result {
     std::string print(bool with_types, bool show_unknown) const;
 
   private:
+    // The rows, the undecided tuples of a product stored first.
+    const Valuation& stored() const {
+        valuation_.materialize();
+        return valuation_;
+    }
+
     std::vector<std::string> variable_names_;
-    Valuation valuation_;
+    // Mutable so that a reader can have the undecided tuples stored; the rows it reads are the
+    // ones the result held.
+    mutable Valuation valuation_;
 };
 
 }  // namespace Morvel

@@ -411,10 +411,19 @@ void Valuation::print(std::ostream& out) const {
 
 bool Valuation::in_product(const ValueId* ids) const {
     for (std::size_t i = 0; i < arity_; ++i) {
-        const std::vector<bool>& members = product_->members[i];
-        if (ids[i] >= members.size() || !members[ids[i]]) return false;
+        if (!on_unknown_axis(i, ids[i])) return false;
     }
     return true;
+}
+
+const std::vector<ValueId>* Valuation::unknown_axis(std::size_t column) const {
+    return product_ == nullptr ? nullptr : &product_->axes[column];
+}
+
+bool Valuation::on_unknown_axis(std::size_t column, ValueId id) const {
+    if (product_ == nullptr) return false;
+    const std::vector<bool>& members = product_->members[column];
+    return id < members.size() && members[id];
 }
 
 void Valuation::set_unknown_product(std::vector<std::vector<ValueId>> axes) {
@@ -459,12 +468,13 @@ void Valuation::for_each_undecided(std::uint32_t mask, const ValueId* key,
 
 void Valuation::materialize() {
     if (product_ == nullptr) return;
-    std::vector<std::vector<ValueId>> undecided;
-    for_each([&](const ValueId* ids, logic_type value) {
-        if (value == UNKNOWN && find_row(ids) == NO_ROW) undecided.emplace_back(ids, ids + arity_);
+    // Each tuple is stored as it is walked: the walk asks only whether the tuple it stands on is
+    // stored. When the memory bound stops it, the tuples stored so far read as they did.
+    walk_undecided(product_ranges(), [&](const ValueId* ids) {
+        insert_row(ids, UNKNOWN);
+        return false;
     });
     product_.reset();
-    for (const auto& ids : undecided) insert_row(ids.data(), UNKNOWN);
 }
 
 }  // namespace Morvel

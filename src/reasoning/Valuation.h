@@ -82,7 +82,8 @@ class Valuation {
     /// it is cheap when few rows are kept.
     template <typename Keep, typename Visit>
     void for_each_ordered_if(Keep keep, Visit visit) const;
-    /// Replaces every row value v by change(v).
+    /// Replaces every row value v by change(v). The undecided tuples of an unknown product stay
+    /// undecided when change(UNKNOWN) is UNKNOWN; otherwise they are stored first.
     template <typename Change>
     void transform_values(Change change);
 
@@ -132,6 +133,10 @@ class Valuation {
     bool has_unknown_product() const { return product_ != nullptr; }
     /// Drops the product: its undecided tuples no longer read as rows.
     void forget_unknown_product() { product_.reset(); }
+    /// The unknown product's axis at the column (ids in content order), or null without one.
+    const std::vector<ValueId>* unknown_axis(std::size_t column) const;
+    /// Whether the id is on the unknown product's axis at the column.
+    bool on_unknown_axis(std::size_t column, ValueId id) const;
     /// Stores the rows of the unknown product and drops the product.
     void materialize();
     /// Calls visit(ids) for every undecided tuple of the unknown product (not stored, alive or
@@ -297,7 +302,7 @@ void Valuation::for_each_ordered_if(Keep keep, Visit visit) const {
 
 template <typename Change>
 void Valuation::transform_values(Change change) {
-    materialize();
+    if (change(UNKNOWN) != UNKNOWN) materialize();
     for (RowIndex row = 0; row < row_count(); ++row) {
         if (values_[row] != DEAD) set_value(row, change(static_cast<logic_type>(values_[row])));
     }

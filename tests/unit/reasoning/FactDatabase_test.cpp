@@ -223,6 +223,54 @@ TEST_F(FactDatabaseTest, MatchingEqualsAFullScanOnRandomTables) {
     }
 }
 
+TEST_F(FactDatabaseTest, UndecidedTuplesAsAProductReadAsTheTuplesOneByOne) {
+    // Tables with an unknown product over some of a, b, c, d, some rows removed; every pattern
+    // of constants (one never stored: zz) and variables, repeated or in any order, must give the
+    // same answer whether the undecided tuples are kept as a product or added one by one: printed
+    // lazily, stored for a reader, and negated.
+    std::mt19937 random(11);
+    const std::vector<const char*> texts = {"a", "b", "c", "d", "zz", "X", "Y", "Z"};
+    for (int round = 0; round < 400; ++round) {
+        Database database;
+        const std::size_t width = 1 + random() % 3;
+        Valuation& table = database.table("p");
+        table.set_arity(width);
+        for (int row = 0; row < 6; ++row) {
+            Tuple values;
+            for (std::size_t k = 0; k < width; ++k)
+                values.push_back(tuple({texts[random() % 4]})[0]);
+            table.add_element(values, static_cast<logic_type>(1 + random() % 4));
+        }
+        if (random() % 4 == 0) table.remove_row(0);
+        std::vector<std::vector<ValueId>> axes(width);
+        for (auto& axis : axes) {
+            for (const char* text : {"a", "b", "c", "d"}) {
+                if (random() % 3 != 0)
+                    axis.push_back(ValueIds::instance().intern(tuple({text})[0]));
+            }
+        }
+        table.set_unknown_product(axes);
+        std::vector<Value*> pattern;
+        for (std::size_t k = 0; k < width; ++k) {
+            pattern.push_back(new Value(std::string(texts[random() % texts.size()])));
+        }
+        const Fact* literal = fact_of("p", pattern);
+        Result walked(literal->get_variable_names());
+        Result lazy(literal->get_variable_names());
+        const bool walked_any = ask_for_fact_in_database(&database, literal, walked, nullptr, true);
+        const bool lazy_any =
+            ask_for_fact_in_database(&database, literal, lazy, nullptr, true, true);
+        EXPECT_EQ(lazy_any, walked_any) << literal->print(false);
+        EXPECT_EQ(lazy.print(false, true), walked.print(false, true)) << literal->print(false);
+        Result negated = lazy;
+        negated.negate();
+        walked.negate();
+        EXPECT_EQ(negated.print(false, true), walked.print(false, true)) << literal->print(false);
+        EXPECT_EQ(lazy.get_valuation().size(), walked.get_valuation().size());
+        EXPECT_FALSE(lazy.get_valuation().has_unknown_product());
+    }
+}
+
 TEST_F(FactDatabaseTest, ConstantsMatchOnlyValuesOfTheSameTypeAndContent) {
     Value one(1, INTEGER);
     Value one_real(1.0);

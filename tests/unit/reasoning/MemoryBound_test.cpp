@@ -54,6 +54,25 @@ TEST(MemoryBound, ACommandPastTheBoundStopsAndTheSessionGoesOn) {
         << session.out;
 }
 
+TEST(MemoryBound, AnAnswerThatPrintsNoUnknownRowStoresNone) {
+    // w has 400^4 tuples, all but one undecided: a query that prints only known rows, negated
+    // or not, answers within the bound; one whose set selects unknown lists them and stops.
+    const BoundScope bound(std::size_t{64} << 20);
+    const auto session = run_session(
+        "import \"wide.vsk\".\nwide.w(A, B, C, D).\n~wide.w(c1, B, C, D).\n"
+        "wide.w(A, B, C, D) in {unknown}.\nwide.w(c1, c2, c3, D).\n",
+        {{"wide.vsk", wide_program()}});
+    EXPECT_EQ(session.err,
+              "Stopped: a table of tuples would need more than 64 MiB of memory (the memory bound; "
+              "see --memory-limit).\n");
+    EXPECT_NE(session.out.find("# == Results ==\nA: c1, B: c2, C: c3, D: c4 = true\n"
+                               "# == Results ==\nB: c2, C: c3, D: c4 = false\n# "),
+              std::string::npos)
+        << session.out;
+    EXPECT_NE(session.out.find("# == Results ==\nD: c4 = true\n"), std::string::npos)
+        << session.out;
+}
+
 TEST(MemoryBound, AnImportPastTheBoundLoadsNothing) {
     const BoundScope bound(std::size_t{1} << 20);
     std::string big = "module big:\n domains:\n  literal d.\n relations:\n  p(d).\n facts:\n";
