@@ -184,7 +184,7 @@ session=cmd
 # its count session. Empty when the workload names no such relation.
 derived_tuples() {
     grep -q '^m\.' "$1/count" || return 0
-    "$vesk" < "$1/count" 2> /dev/null | awk '/== Results ==/ { on = 1; next } /^# / { on = 0 }
+    ( ulimit -v $((mem * 1024)); exec timeout -k 5 "$limit" "$vesk" < "$1/count" 2> /dev/null ) | awk '/== Results ==/ { on = 1; next } /^# / { on = 0 }
         on && NF && $0 != "unknown" { n++ } END { printf "%d", n }'
 }
 
