@@ -184,8 +184,11 @@ session=cmd
 # its count session. Empty when the workload names no such relation.
 derived_tuples() {
     grep -q '^m\.' "$1/count" || return 0
-    ( ulimit -v $((mem * 1024)); exec timeout -k 5 "$limit" "$vesk" < "$1/count" 2> /dev/null ) | awk '/== Results ==/ { on = 1; next } /^# / { on = 0 }
-        on && NF && $0 != "unknown" { n++ } END { printf "%d", n }'
+    # A session stopped by a limit counts nothing, rather than part of the tuples.
+    ( ulimit -v $((mem * 1024)); exec timeout -k 5 "$limit" "$vesk" < "$1/count" \
+        > "$1/count.out" 2> /dev/null ) || return 0
+    awk '/== Results ==/ { on = 1; next } /^# / { on = 0 }
+        on && NF && $0 != "unknown" { n++ } END { printf "%d", n }' "$1/count.out"
 }
 
 fmt_row() {
