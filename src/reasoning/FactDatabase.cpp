@@ -56,9 +56,9 @@ bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result
     const LiteralPattern pattern(*fact);
     // A removed row is neither stored nor undecided; the result's product would count it as
     // undecided, so a table holding one has its undecided tuples visited one by one.
-    std::optional<std::vector<std::vector<ValueId>>> undecided;
+    std::optional<std::vector<std::size_t>> undecided;
     if (undecided_as_product && table->alive_rows() == table->row_count()) {
-        undecided = pattern.undecided_axes(*table);
+        undecided = pattern.undecided_columns(*table);
     }
     bool matched = false;
     std::vector<ValueId> row(pattern.variable_count());
@@ -74,10 +74,10 @@ bool ask_for_fact_in_database(const Database* database, const Fact* fact, Result
     });
     // Without a repeated variable each matching tuple is one row of the result, so the result's
     // undecided tuples (the product less its rows) are exactly the table's that match.
-    if (undecided.has_value() &&
+    if (undecided.has_value() && !undecided->empty() &&
         std::none_of(undecided->begin(), undecided->end(),
-                     [](const std::vector<ValueId>& axis) { return axis.empty(); })) {
-        result.set_undecided(std::move(*undecided));
+                     [&](std::size_t column) { return table->unknown_axis(column)->empty(); })) {
+        result.set_undecided(*table, *undecided);
         matched = true;
     }
     return matched;

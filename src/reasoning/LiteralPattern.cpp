@@ -42,21 +42,21 @@ void LiteralPattern::bindings_of(const ValueId* ids, ValueId* bindings) const {
     }
 }
 
-std::optional<std::vector<std::vector<ValueId>>> LiteralPattern::undecided_axes(
+std::optional<std::vector<std::size_t>> LiteralPattern::undecided_columns(
     const Valuation& table) const {
     if (variable_names_.empty() || !repeats_.empty() || wide_ || !table.has_unknown_product() ||
         table.arity() != arity()) {
         return std::nullopt;
     }
-    std::vector<std::vector<ValueId>> axes(variable_names_.size());
+    std::vector<std::size_t> columns(variable_names_.size());
     for (std::size_t i = 0; i < arity(); ++i) {
         if (variable_of_[i] >= 0) {
-            axes[variable_of_[i]] = *table.unknown_axis(i);
+            columns[variable_of_[i]] = i;
         } else if (unmatchable_ || !table.on_unknown_axis(i, key_[i])) {
-            return std::vector<std::vector<ValueId>>(variable_names_.size());
+            return std::vector<std::size_t>();
         }
     }
-    return axes;
+    return columns;
 }
 
 bool LiteralPattern::repeats_agree(const ValueId* ids) const {

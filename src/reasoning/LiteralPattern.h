@@ -33,12 +33,13 @@ class LiteralPattern {
     /// tuples of the table's unknown product are visited too, as unknown rows.
     template <typename Visit>
     void match(const Valuation& table, bool undecided, Visit visit) const;
-    /// The undecided tuples of the table that the pattern binds to, as the product of one axis per
-    /// variable (in variable order), when they form one: the literal has variables, none
-    /// repeated, its constants stand within the first 32 places, and the table has an unknown
-    /// product. Some axis is empty when no undecided tuple matches. Null when they do not form
-    /// such a product and must be visited one by one (match).
-    std::optional<std::vector<std::vector<ValueId>>> undecided_axes(const Valuation& table) const;
+    /// The undecided tuples of the table that the pattern binds to, as the product of the table's
+    /// axes at the given columns (one per variable, in variable order), when they form one: the
+    /// literal has variables, none repeated, its constants stand within the first 32 places,
+    /// and the table has an unknown product. No columns when a constant is off its axis (no
+    /// undecided tuple matches). Null when the tuples do not form such a product and must be
+    /// visited one by one (match).
+    std::optional<std::vector<std::size_t>> undecided_columns(const Valuation& table) const;
 
   private:
     bool repeats_agree(const ValueId* ids) const;

@@ -31,12 +31,13 @@ class Result {
         if (valuation_.row_count() == 0) valuation_.set_arity(variable_names_.size());
         return valuation_.add_ids(ids, value);
     }
-    /// Makes every tuple of the product of the axes (one per variable, ids in content order) that
-    /// has no row read as an unknown row. Printing reads them where they are; any other reader
-    /// of the rows has them stored first, so a printed answer never stores its unknown rows.
-    void set_undecided(std::vector<std::vector<ValueId>> axes) {
+    /// Makes every tuple of the product of the table's unknown axes at the columns (one per
+    /// variable) that has no row read as an unknown row. Printing reads them where they are; any
+    /// other reader of the rows has them stored first, so a printed answer never stores its
+    /// unknown rows.
+    void set_undecided(const Valuation& table, const std::vector<std::size_t>& columns) {
         valuation_.set_arity(variable_names_.size());
-        valuation_.set_unknown_product(std::move(axes));
+        valuation_.share_unknown_product(table, columns);
     }
     void add_variable_name(const std::string& name) { variable_names_.push_back(name); }
     const std::vector<std::string>& get_variable_names() const { return variable_names_; }

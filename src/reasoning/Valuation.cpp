@@ -355,7 +355,7 @@ logic_type Valuation::get_first_logic_value() const {
 std::size_t Valuation::size() const {
     if (product_ == nullptr) return alive_;
     std::size_t product = 1;
-    for (const auto& axis : product_->axes) product *= axis.size();
+    for (const auto& axis : product_->axes) product *= axis->ids.size();
     std::size_t stored_in_product = 0;
     for (RowIndex row = 0; row < row_count(); ++row) {
         if (in_product(row_ids(row))) ++stored_in_product;
@@ -417,33 +417,41 @@ bool Valuation::in_product(const ValueId* ids) const {
 }
 
 const std::vector<ValueId>* Valuation::unknown_axis(std::size_t column) const {
-    return product_ == nullptr ? nullptr : &product_->axes[column];
+    return product_ == nullptr ? nullptr : &product_->axes[column]->ids;
 }
 
 bool Valuation::on_unknown_axis(std::size_t column, ValueId id) const {
     if (product_ == nullptr) return false;
-    const std::vector<bool>& members = product_->members[column];
+    const std::vector<bool>& members = product_->axes[column]->members;
     return id < members.size() && members[id];
 }
 
 void Valuation::set_unknown_product(std::vector<std::vector<ValueId>> axes) {
     if (!arity_set_) set_arity(axes.size());
     auto product = std::make_unique<Product>();
-    for (const auto& axis : axes) {
-        std::vector<bool> members;
-        for (ValueId id : axis) {
-            if (id >= members.size()) members.resize(id + 1, false);
-            members[id] = true;
+    for (auto& ids : axes) {
+        auto axis = std::make_shared<Axis>();
+        for (ValueId id : ids) {
+            if (id >= axis->members.size()) axis->members.resize(id + 1, false);
+            axis->members[id] = true;
         }
-        product->members.push_back(std::move(members));
+        axis->ids = std::move(ids);
+        product->axes.push_back(std::move(axis));
     }
-    product->axes = std::move(axes);
+    product_ = std::move(product);
+}
+
+void Valuation::share_unknown_product(const Valuation& other,
+                                      const std::vector<std::size_t>& columns) {
+    if (!arity_set_) set_arity(columns.size());
+    auto product = std::make_unique<Product>();
+    for (std::size_t column : columns) product->axes.push_back(other.product_->axes[column]);
     product_ = std::move(product);
 }
 
 Valuation::Ranges Valuation::product_ranges() const {
     Ranges ranges;
-    for (const std::vector<ValueId>& axis : product_->axes) ranges.push_back(&axis);
+    for (const auto& axis : product_->axes) ranges.push_back(&axis->ids);
     return ranges;
 }
 
@@ -455,8 +463,7 @@ void Valuation::for_each_undecided(std::uint32_t mask, const ValueId* key,
     Ranges ranges = product_ranges();
     for (std::size_t i = 0; i < arity_ && i < 32; ++i) {
         if ((mask & (1u << i)) == 0) continue;
-        const std::vector<bool>& members = product_->members[i];
-        if (key[i] >= members.size() || !members[key[i]]) return;
+        if (!on_unknown_axis(i, key[i])) return;
         fixed[i] = {key[i]};
         ranges[i] = &fixed[i];
     }

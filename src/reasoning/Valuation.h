@@ -133,6 +133,9 @@ class Valuation {
     bool has_unknown_product() const { return product_ != nullptr; }
     /// Drops the product: its undecided tuples no longer read as rows.
     void forget_unknown_product() { product_.reset(); }
+    /// Makes the product of the other table's axes at the columns (one axis per column of this
+    /// table) this table's unknown product. The axes are shared, not copied.
+    void share_unknown_product(const Valuation& other, const std::vector<std::size_t>& columns);
     /// The unknown product's axis at the column (ids in content order), or null without one.
     const std::vector<ValueId>* unknown_axis(std::size_t column) const;
     /// Whether the id is on the unknown product's axis at the column.
@@ -146,6 +149,7 @@ class Valuation {
 
   private:
     struct Index;
+    struct Axis;
     struct Product;
 
     std::size_t hash_ids(const ValueId* ids) const;
@@ -209,9 +213,14 @@ struct Valuation::Index {
 };
 
 // ---- The undecided tuples of a domain product, read as unknown rows.
+struct Valuation::Axis {
+    std::vector<ValueId> ids;   // in content order
+    std::vector<bool> members;  // indexed by id
+};
+
+// Axes never change once made, so copies of a table and answers read from it share them.
 struct Valuation::Product {
-    std::vector<std::vector<ValueId>> axes;  // each in content order
-    std::vector<std::vector<bool>> members;  // per axis, indexed by id
+    std::vector<std::shared_ptr<const Axis>> axes;
 };
 
 template <typename Visit>
