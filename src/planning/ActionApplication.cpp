@@ -10,9 +10,9 @@
 #include "model/Value.h"
 #include "model/ValueIds.h"
 #include "planning/ModuleAction.h"
-#include "planning/ReasoningCache.h"
 #include "planning/StackElem.h"
 #include "reasoning/FactDatabase.h"
+#include "reasoning/ModelComputation.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/Result.h"
 
@@ -82,11 +82,7 @@ void process_non_composite(ModuleGeneric* world, Database* add, Database* remove
                            ModuleAction* action, const Bindings& bindings, bool trace,
                            ReasoningCache* cache) {
     auto reason_with = [world, cache](std::vector<Rule*>* rules) {
-        if (cache != nullptr) {
-            cache->reason(world, rules);
-        } else {
-            world->reason_with_rules(rules);
-        }
+        reason_world(world, rules, cache);
     };
     const RuleList to_add = valuated(action->get_add_rules(), bindings, world->get_name());
     const RuleList to_remove = valuated(action->get_remove_rules(), bindings, world->get_name());

@@ -11,9 +11,9 @@
 
 #include "model/Fact.h"
 #include "planning/ActionEntry.h"
-#include "planning/ReasoningCache.h"
 #include "planning/StackElem.h"
 #include "reasoning/ModuleGeneric.h"
+#include "reasoning/ReasoningCache.h"
 
 namespace Morvel {
 

@@ -10,16 +10,15 @@
 #include "base/Interpreter.h"
 #include "model/Domain.h"
 #include "model/Fact.h"
+#include "model/FactList.h"
 #include "model/Relation.h"
 #include "model/Rule.h"
 #include "model/VariableSpace.h"
-#include "reasoning/ModuleLocal.h"
+#include "reasoning/ModelStore.h"
 
 namespace Morvel {
 
 namespace {
-
-constexpr std::size_t WIDEST = 32;  // places a mask can describe
 
 bool is_variable(const Value* value) {
     return value->get_type() == VARIABLE;
@@ -27,7 +26,7 @@ bool is_variable(const Value* value) {
 
 }  // namespace
 
-DemandEvaluation::DemandEvaluation(ModuleLocal& module) : module_(module) {
+DemandEvaluation::DemandEvaluation(ModelStore& module) : module_(module) {
     for (const Rule* rule : *module.get_rules()) derived_.insert(rule->get_head()->get_relation());
 }
 
@@ -444,7 +443,7 @@ void DemandEvaluation::join(const Plan& plan, const std::vector<Step>& order, st
     const Atom& atom = plan.body[current.atom];
     const Table& table = *atom.table;
     const std::size_t width = atom.terms.size();
-    std::array<ValueId, WIDEST> key{};
+    std::array<ValueId, MAX_KEY_COLUMNS> key{};
     for (std::size_t place = 0; place < width; ++place) {
         const Term& term = atom.terms[place];
         if (current.mask & (1u << place)) {

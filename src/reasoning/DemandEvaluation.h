@@ -21,14 +21,14 @@
 namespace Morvel {
 
 class Fact;
-class ModuleLocal;
+class ModelStore;
 class Value;
 
 class DemandEvaluation {
   public:
     /// For a module of shape ModuleShape::POSITIVE, whose model is the least model of its facts
     /// and rules, and whose rules add no constant to a domain.
-    explicit DemandEvaluation(ModuleLocal& module);
+    explicit DemandEvaluation(ModelStore& module);
 
     /// A table of the literal's relation that holds, as true, every tuple of the model that
     /// matches the literal's constants and is true there (and possibly other true tuples of the
@@ -105,7 +105,7 @@ class DemandEvaluation {
     void join(const Plan& plan, const std::vector<Step>& order, std::size_t step, std::size_t delta,
               std::vector<ValueId>& bindings, std::vector<ValueId>& heads);
 
-    ModuleLocal& module_;
+    ModelStore& module_;
     std::set<std::string> derived_;  // relations some rule derives
     std::deque<Table> storage_;
     std::map<std::string, Table*> tables_;

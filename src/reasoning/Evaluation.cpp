@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Expression.h"
+#include "reasoning/ComputedAnswers.h"
 #include "reasoning/ModuleGeneric.h"
 #include "reasoning/Valuation.h"
 
@@ -45,32 +47,14 @@ bool is_closed_with(const Result& result, logic_type value) {
     return is_closed(result) && result.get_valuation().get_first_logic_value() == value;
 }
 
-bool holds(logic_type value) {
-    return value == TRUE || value == INCONSISTENT;
+}  // namespace
+
+void apply_set_test(Result& result, const std::string& set) {
+    result.transform_values(
+        [&set](logic_type value) { return Logic::selects(set, value) ? TRUE : FALSE; });
 }
 
-// A set query's membership test: the set string marks, in this order, unknown, false, true and
-// inconsistent as satisfying the literal. Every row becomes true or false accordingly.
-void apply_set_test(Result& result, const std::string& set) {
-    result.transform_values([&set](logic_type value) {
-        std::size_t position = 0;
-        switch (value) {
-            case UNKNOWN:
-                position = 0;
-                break;
-            case FALSE:
-                position = 1;
-                break;
-            case TRUE:
-                position = 2;
-                break;
-            case INCONSISTENT:
-                position = 3;
-                break;
-        }
-        return position < set.size() && set[position] == '1' ? TRUE : FALSE;
-    });
-}
+namespace {
 
 ModuleGeneric* find_module(const std::vector<ModuleGeneric*>* modules, const std::string& name) {
     if (modules == nullptr) return nullptr;
@@ -84,9 +68,19 @@ ModuleGeneric* find_module(const std::vector<ModuleGeneric*>* modules, const std
 
 logic_type ask_computed_once(ModuleGeneric* computed, const Fact* literal,
                              const Bindings& bindings) {
+    // Within a model computation each distinct question is asked once (ComputedAnswers).
+    ComputedAnswers* asked = ComputedAnswers::current();
+    std::optional<std::string> key;
+    if (asked != nullptr) key = ComputedAnswers::key_of(literal, bindings);
+    if (key.has_value()) {
+        if (std::optional<logic_type> answer = asked->find(*key)) return *answer;
+    }
     Fact question(literal);
     question.valuate_fact(bindings);
-    return computed->ask_for_result(&question).get_valuation().get_first_logic_value();
+    const logic_type answer =
+        computed->ask_for_result(&question).get_valuation().get_first_logic_value();
+    if (key.has_value()) asked->keep(std::move(*key), answer);
+    return answer;
 }
 
 Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result& context) {
@@ -96,7 +90,7 @@ Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result&
         // context holds, so one question gives what a question per context row would.
         bool asked = false;
         context.get_valuation().for_each(
-            [&asked](const ValueId*, logic_type value) { asked = asked || holds(value); });
+            [&asked](const ValueId*, logic_type value) { asked = asked || Logic::holds(value); });
         Result answer;
         if (asked) answer.add_element({}, ask_computed_once(computed, literal, Bindings()));
         return answer;
@@ -113,7 +107,8 @@ Result ask_computed_module(ModuleGeneric* computed, Fact* literal, const Result&
     const Result projected = context.trim_variables(names);
     std::vector<std::vector<ValueId>> rows;
     projected.get_valuation().for_each_ordered_if(
-        holds, [&](const ValueId* ids, logic_type) { rows.emplace_back(ids, ids + names.size()); });
+        Logic::holds,
+        [&](const ValueId* ids, logic_type) { rows.emplace_back(ids, ids + names.size()); });
     Result answer;
     const ValueIds& table = ValueIds::instance();
     for (const std::vector<ValueId>& row : rows) {
@@ -224,7 +219,7 @@ struct IndexedBody {
     std::vector<std::size_t> key_positions;
     std::vector<std::string> free_names;
     std::vector<std::size_t> free_positions;
-    std::uint32_t mask = 0;  // the key positions, when the body has at most 32 columns
+    std::uint32_t mask = 0;  // the key positions, when a mask can name every column
     bool indexed = true;
 };
 
@@ -237,7 +232,7 @@ IndexedBody index_body(const Result& body, const std::vector<QuantifierEntry*>& 
     IndexedBody indexed;
     indexed.body = &body;
     const std::vector<std::string>& names = body.get_variable_names();
-    indexed.indexed = names.size() <= 32;
+    indexed.indexed = names.size() <= MAX_KEY_COLUMNS;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (bound.contains(names[i])) {
             indexed.key_names.push_back(names[i]);
@@ -331,7 +326,7 @@ Result range_quantifiers(const std::vector<QuantifierEntry*>& quantifiers, std::
 
             std::vector<std::pair<Value*, logic_type>> range;
             constants.get_valuation().for_each_ordered([&](const ValueId* ids, logic_type truth) {
-                if (holds(truth))
+                if (Logic::holds(truth))
                     range.emplace_back(ValueIds::instance().value(ids[position]), truth);
             });
             for (const auto& [constant, truth] : range) {

@@ -40,8 +40,13 @@ Result check_single_valuation(std::vector<QuantifierEntry*>* quantifiers, std::s
                               std::vector<Domain*>* domains, std::vector<ModuleGeneric*>* modules,
                               ModuleGeneric* module);
 
+/// Makes every row of the result true or false by the truth-value set's membership test
+/// (Logic::selects).
+void apply_set_test(Result& result, const std::string& set);
+
 /// The answer of a computed (internal or external) module to the literal with the bindings
-/// substituted: the first truth value of its answer.
+/// substituted: the first truth value of its answer. Within a model computation a question asked
+/// before is answered as it was then (ComputedAnswers).
 logic_type ask_computed_once(ModuleGeneric* computed, const Fact* literal,
                              const Bindings& bindings);
 

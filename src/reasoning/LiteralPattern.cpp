@@ -28,7 +28,7 @@ LiteralPattern::LiteralPattern(const Fact& fact) : variable_names_(fact.get_vari
         const ValueId id = ids.find(argument);
         if (id == NO_VALUE_ID) unmatchable_ = true;
         key_.push_back(id);
-        if (i < 32) {
+        if (i < MAX_KEY_COLUMNS) {
             mask_ |= 1u << i;
         } else {
             wide_ = true;

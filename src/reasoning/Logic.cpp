@@ -61,4 +61,23 @@ bool Logic::is_more_knowledge(logic_type a, logic_type b) {
     return a != b && (a == INCONSISTENT || b == UNKNOWN);
 }
 
+bool Logic::selects(const std::string& set, logic_type value) {
+    std::size_t position = 0;
+    switch (value) {
+        case UNKNOWN:
+            position = 0;
+            break;
+        case FALSE:
+            position = 1;
+            break;
+        case TRUE:
+            position = 2;
+            break;
+        case INCONSISTENT:
+            position = 3;
+            break;
+    }
+    return position < set.size() && set[position] == '1';
+}
+
 }  // namespace Morvel

@@ -27,6 +27,11 @@ class Logic {
     static logic_type OR_RESULT(logic_type a, logic_type b);
     /// Whether a lies strictly above b in the knowledge order.
     static bool is_more_knowledge(logic_type a, logic_type b);
+    /// Whether the value is true or inconsistent: what a row needs to take part in a firing.
+    static bool holds(logic_type value) { return value == TRUE || value == INCONSISTENT; }
+    /// The membership test of a truth-value set: the set string marks, in this order, unknown,
+    /// false, true and inconsistent as satisfying it (a '1' at the value's place).
+    static bool selects(const std::string& set, logic_type value);
 };
 
 }  // namespace Morvel

@@ -13,6 +13,7 @@ class Constraints;
 class Domain;
 class Expression;
 class Fact;
+class ModelStore;
 class Relation;
 class Result;
 class Rule;
@@ -66,6 +67,9 @@ class ModuleGeneric {
     /// Replaces the remove database with one the caller keeps alive (borrowed).
     virtual void set_remove_database(Database* database);
     virtual bool constraints_violated();
+    /// A module whose model is computed from its rules and facts (a local module) as its model
+    /// computation sees it; null for every other kind.
+    virtual ModelStore* model_store() { return nullptr; }
 
   private:
     std::unique_ptr<Database> own_add_database_;

@@ -1,9 +1,11 @@
 // ModuleLocal: construction, ownership, lookups, the printed form, answering literals from the
-// model and checking constraints. The model computation is in ModuleLocalReasoning.cpp.
+// model (computed now, later, or in part) and checking constraints. The operations a model
+// computation uses to change the model are in ModuleLocalModel.cpp.
 #include "reasoning/ModuleLocal.h"
 
 #include <iostream>
 
+#include "base/Debug.h"
 #include "base/Exception.h"
 #include "base/Interpreter.h"
 #include "frontend/Disposable.h"
@@ -14,12 +16,10 @@
 #include "model/Relation.h"
 #include "model/Rule.h"
 #include "model/VariableSpace.h"
-#include "reasoning/DemandEvaluation.h"
 #include "reasoning/Evaluation.h"
 #include "reasoning/FactDatabase.h"
-#include "reasoning/PartialModel.h"
+#include "reasoning/ModelComputation.h"
 #include "reasoning/Result.h"
-#include "reasoning/RuleEngine.h"
 #include "reasoning/Valuation.h"
 
 namespace Morvel {
@@ -113,22 +113,19 @@ std::string ModuleLocal::print() {
     return text + "\n";
 }
 
-bool ModuleLocal::answers_on_demand = false;
-bool ModuleLocal::defers_reasoning = true;
+void ModuleLocal::reason() {
+    // The computation reads the module's own model, which must not start another one.
+    deferred_ = false;
+    ModelComputation(*this).compute();
+    if (is_debug_enabled(DEBUG_DATABASE)) print_database();
+}
 
 Result ModuleLocal::ask_for_result(Fact* fact) {
     if (interpreter_modules() == nullptr || !check_constraints_local(true, true)) {
         return Result();
     }
     if (deferred_) {
-        // Each answer by demand reads the facts again; a module asked many times (a quantified
-        // query, say) computes its model once instead.
-        constexpr int DEMAND_ANSWERS = 8;
-        if (answers_on_demand && demand_answers_ < DEMAND_ANSWERS &&
-            first_relation(fact->get_relation()) != nullptr) {
-            ++demand_answers_;
-            return answer_on_demand(fact);
-        }
+        if (std::optional<Result> answer = answer_on_demand(fact)) return std::move(*answer);
         settle();
     }
     return answer_from(&wsm_, fact);
@@ -147,27 +144,9 @@ Result ModuleLocal::answer_from(const Database* model, Fact* fact) {
     return in_model || in_added ? result : Result();
 }
 
-Result ModuleLocal::answer_on_demand(Fact* fact) {
-    // The model would hold the same decided tuples where they match the literal, and every
-    // other tuple of the domain product as unknown.
-    Database model;
-    Valuation& table = model.table(fact->get_relation());
-    if (deferred_shape_ == ModuleShape::POSITIVE) {
-        table = DemandEvaluation(*this).derive(*fact);
-    } else if (std::optional<Valuation> part = partial_model(*fact)) {
-        table = std::move(*part);
-    } else {
-        settle();
-        return answer_from(&wsm_, fact);
-    }
-    // The product is cut to the literal's constants: no other tuple can match it.
-    table.set_unknown_product(unknown_axes(first_relation(fact->get_relation()), fact));
-    return answer_from(&model, fact);
-}
-
-std::optional<Valuation> ModuleLocal::partial_model(const Fact& fact) {
-    // The computation works in the model database, which must read as it is meanwhile instead
-    // of computing the whole model, and is left empty: the model is still to be computed.
+std::optional<Result> ModuleLocal::answer_on_demand(Fact* fact) {
+    // A partial computation works in the model database, which must read as it is meanwhile
+    // instead of computing the whole model, and is left empty: the model is still to be computed.
     class Scratch {
       public:
         explicit Scratch(ModuleLocal& module) : module_(module) { module_.deferred_ = false; }
@@ -180,8 +159,22 @@ std::optional<Valuation> ModuleLocal::partial_model(const Fact& fact) {
 
       private:
         ModuleLocal& module_;
-    } scratch(*this);
-    return PartialModel(*this).derive(fact);
+    };
+    std::optional<Valuation> part;
+    {
+        const Scratch scratch(*this);
+        part = ModelComputation(*this).compute_part(*fact, deferred_shape_, demand_answers_);
+    }
+    if (!part.has_value()) return std::nullopt;
+    ++demand_answers_;
+    // The model would hold the same decided tuples where they match the literal, and every
+    // other tuple of the domain product as unknown; the product is cut to the literal's
+    // constants: no other tuple can match it.
+    Database model;
+    Valuation& table = model.table(fact->get_relation());
+    table = std::move(*part);
+    table.set_unknown_product(unknown_axes(first_relation(fact->get_relation()), fact));
+    return answer_from(&model, fact);
 }
 
 void ModuleLocal::defer_reasoning(ModuleShape shape) {
@@ -230,14 +223,6 @@ bool ModuleLocal::check_constraints_local(bool hard, bool soft) {
     if (constraints_ != nullptr) constraints = constraints_->selected(hard, soft);
     return check_constraints(&constraints, constraints_busy_, domains_, interpreter_modules(),
                              this);
-}
-
-std::size_t ModuleLocal::database_fingerprint(const Database& database) {
-    std::size_t fingerprint = 0;
-    database.for_each([&fingerprint](const std::string&, const Valuation& table) {
-        fingerprint += 2 * table.count(INCONSISTENT) + table.count(TRUE) + table.count(FALSE);
-    });
-    return fingerprint;
 }
 
 void ModuleLocal::print_database() const {

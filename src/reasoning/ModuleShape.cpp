@@ -1,32 +1,24 @@
-// Sorting local modules by what their model depends on (see ModuleShape.h).
+// Sorting local modules by what their model depends on (see ModuleShape.h). What a module's
+// state adds (constraints, overlays, borrowed rules, debug switches) ModelComputation checks.
 #include "reasoning/ModuleShape.h"
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "base/Debug.h"
 #include "base/Interpreter.h"
-#include "model/Constraints.h"
 #include "model/Domain.h"
 #include "model/Fact.h"
+#include "model/FactList.h"
 #include "model/Relation.h"
 #include "model/Rule.h"
 #include "model/VariableSpace.h"
-#include "reasoning/ModuleLocal.h"
+#include "reasoning/ModelStore.h"
+#include "reasoning/Valuation.h"
 
 namespace Morvel {
 
 namespace {
-
-constexpr std::size_t WIDEST = 32;  // places a mask of bound places can describe
-
-bool any_debug_switch_on() {
-    for (int which = DEBUG_EVALUATION; which <= DEBUG_WARNING; ++which) {
-        if (is_debug_enabled(static_cast<debug_switch>(which))) return true;
-    }
-    return false;
-}
 
 bool is_variable(const Value* value) {
     return value->get_type() == VARIABLE;
@@ -36,7 +28,7 @@ bool is_variable(const Value* value) {
 // walk the list: a module may state a million facts.
 class Declared {
   public:
-    explicit Declared(ModuleLocal& module) : module_(module.get_name()) {
+    explicit Declared(ModelStore& module) : module_(module.get_name()) {
         for (const Relation* relation : *module.get_relations()) {
             relations_.emplace(relation->get_name(), relation);
         }
@@ -97,7 +89,7 @@ bool binds_head_in_domain(const Declared& declared, const Fact* head,
 }
 
 // Whether the rule fits a self-contained module; positive tells whether it also has no negation.
-bool self_contained_rule(ModuleLocal& module, const Declared& declared, const Rule* rule,
+bool self_contained_rule(ModelStore& module, const Declared& declared, const Rule* rule,
                          bool& positive) {
     const Fact* head = rule->get_head();
     if (!declared.own_literal(head)) return false;
@@ -124,8 +116,9 @@ bool self_contained_rule(ModuleLocal& module, const Declared& declared, const Ru
 // pools the constants of true facts only; a rule deriving from a negated fact could otherwise
 // bring a constant into a domain, which changes the domain's relation and every unknown product
 // over it.
-bool pooled_already(ModuleLocal& module, const Declared& declared, const FactList::Row& fact) {
+bool pooled_already(ModelStore& module, const Declared& declared, const FactList::Row& fact) {
     VariableSpace* space = interpreter_variable_space();
+    if (space == nullptr) return false;
     const auto& arguments = fact.arguments;
     for (std::size_t place = 0; place < arguments.size(); ++place) {
         const Domain* domain = declared.domain_of(fact.relation, place);
@@ -137,19 +130,13 @@ bool pooled_already(ModuleLocal& module, const Declared& declared, const FactLis
     return true;
 }
 
-bool plain_declarations(ModuleLocal& module) {
-    const Constraints* constraints = module.get_constraints();
-    if (constraints != nullptr && !constraints->empty()) return false;
-    if (!module.get_add_database()->holds_no_rows() ||
-        !module.get_remove_database()->holds_no_rows()) {
-        return false;
-    }
-    if (module.own_rule_count() != module.get_rules()->size()) return false;
+// Whether every domain holds constants and every relation fits a mask of bound places.
+bool plain_declarations(ModelStore& module) {
     for (const Domain* domain : *module.get_domains()) {
         if (domain->get_type() == VARIABLE) return false;
     }
     for (const Relation* relation : *module.get_relations()) {
-        if (relation->get_params()->size() > WIDEST) return false;
+        if (relation->get_params()->size() > MAX_KEY_COLUMNS) return false;
         for (const Domain* domain : *relation->get_params()) {
             if (domain->get_type() == VARIABLE) return false;
         }
@@ -159,10 +146,7 @@ bool plain_declarations(ModuleLocal& module) {
 
 }  // namespace
 
-ModuleShape shape_of(ModuleLocal& module) {
-    if (any_debug_switch_on() || interpreter_variable_space() == nullptr) {
-        return ModuleShape::OTHER;
-    }
+ModuleShape shape_of(ModelStore& module) {
     if (!plain_declarations(module)) return ModuleShape::OTHER;
     const Declared declared(module);
     bool positive = true;

@@ -5,7 +5,7 @@
 
 namespace Morvel {
 
-class ModuleLocal;
+class ModelStore;
 
 enum class ModuleShape {
     /// Anything else: the model is computed at import.
@@ -24,6 +24,9 @@ enum class ModuleShape {
     POSITIVE,
 };
 
-ModuleShape shape_of(ModuleLocal& module);
+/// The shape of the module's facts, rules and declarations. Only a module without constraints,
+/// overlay rows or borrowed rules, with no debug switch on, can be deferred at all; that is
+/// ModelComputation's part (ModelComputation::deferral_shape).
+ModuleShape shape_of(ModelStore& module);
 
 }  // namespace Morvel

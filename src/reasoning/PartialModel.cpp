@@ -16,7 +16,7 @@
 
 #include "model/Fact.h"
 #include "model/Rule.h"
-#include "reasoning/ModuleLocal.h"
+#include "reasoning/ModelStore.h"
 
 namespace Morvel {
 
@@ -49,7 +49,7 @@ ValueId fixed_constant(const std::vector<std::pair<std::string, ValueId>>& fixed
 
 }  // namespace
 
-PartialModel::PartialModel(ModuleLocal& module) : module_(module) {}
+PartialModel::PartialModel(ModelStore& module) : module_(module) {}
 
 bool PartialModel::fix_head(const Fact& head, const Places& places,
                             std::vector<std::pair<std::string, ValueId>>& fixed) {
@@ -151,7 +151,8 @@ std::optional<Valuation> PartialModel::derive(const Fact& literal) {
     bool vouched = false;
     {
         RulesInPlace in_place(*module_.get_rules(), std::move(rules));
-        vouched = RuleEngine(module_).run_selected(selection);
+        // A selection never keeps static tables: those are for worlds being planned over.
+        vouched = RuleEngine(module_, false).run_selected(selection);
     }
     if (!vouched) return std::nullopt;
     return std::move(module_.model_table(relation));

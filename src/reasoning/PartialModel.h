@@ -15,13 +15,13 @@
 namespace Morvel {
 
 class Fact;
-class ModuleLocal;
+class ModelStore;
 
 class PartialModel {
   public:
     /// For a module of shape ModuleShape::SELF_CONTAINED (or POSITIVE) whose model is not
     /// computed; the computation uses its model database, which the caller empties afterwards.
-    explicit PartialModel(ModuleLocal& module);
+    explicit PartialModel(ModelStore& module);
 
     /// A table of the literal's relation holding every tuple of the model that matches the
     /// literal's constants, with its value there (and possibly other rows, which do not match);
@@ -40,7 +40,7 @@ class PartialModel {
     static bool fix_head(const Fact& head, const Places& places,
                          std::vector<std::pair<std::string, ValueId>>& fixed);
 
-    ModuleLocal& module_;
+    ModelStore& module_;
 };
 
 }  // namespace Morvel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -15,43 +16,31 @@
 #include "model/ValueIds.h"
 #include "reasoning/Database.h"
 #include "reasoning/Logic.h"
+#include "reasoning/ThreePhases.h"
 #include "reasoning/Valuation.h"
 
 namespace Morvel {
 
 class Fact;
+class ModelStore;
 class ModuleGeneric;
-class ModuleLocal;
 class Relation;
 class Rule;
 class VariableSpace;
-
-/// The final tables of a module's static relations (those whose rules read only the module's
-/// facts and other static relations, which add and remove databases and borrowed rules cannot
-/// change), left by a model computation that met no conflict, for later computations to start
-/// from instead of deriving them again.
-struct StaticTables {
-    std::vector<std::string> relations;
-    std::vector<std::shared_ptr<const Valuation>> tables;
-};
 
 /// The part of a model a computation is restricted to: for each relation whose rules run, the
 /// places bound to constants (none bound: every tuple). See RuleEngine::run_selected.
 using Selection = std::map<std::string, std::vector<std::pair<std::size_t, ValueId>>>;
 
-class RuleEngine {
+/// The model computation of a local module where it gives exactly the plain computation's model
+/// (ModelComputation decides where that is). The phases are those of ThreePhases; the engine's
+/// passes and shortcuts are the private Passes it implements.
+class RuleEngine : private Passes {
   public:
-    /// Tests switch reuse of static tables off to compare.
-    static bool reuses_static_tables;
-    /// Whether the engine gives this module exactly the plain model computation's result: no
-    /// trace of evaluations or constraint checks is on (the plain computation checks constraints
-    /// at every literal of the module's own), the module's constraints are off or absent, the
-    /// rows of its add and remove databases have the arity of their relations, and no rule
-    /// derives into a domain relation.
-    static bool applies(ModuleLocal& module);
-
-    explicit RuleEngine(ModuleLocal& module);
-    ~RuleEngine();
+    /// reuse_static_tables: whether run_on_static_tables may start from tables an earlier
+    /// computation kept, and run() keep them (tests switch it off to compare).
+    RuleEngine(ModelStore& store, bool reuse_static_tables);
+    ~RuleEngine() override;
     RuleEngine(const RuleEngine&) = delete;
     RuleEngine& operator=(const RuleEngine&) = delete;
 
@@ -72,6 +61,9 @@ class RuleEngine {
     bool run_selected(const Selection& selection);
 
   private:
+    enum class Source;                  // where a literal's rows come from
+    enum class Mapping;                 // how a row's value becomes the literal's value
+    static constexpr int NO_SLOT = -1;  // an argument that is a constant, not a variable's slot
     struct Literal;
     struct CompiledRule;
     struct Search;
@@ -96,6 +88,9 @@ class RuleEngine {
     bool compile_computed(const Fact& fact, ModuleGeneric* module, const std::vector<bool>& bound,
                           Literal& literal);
     bool compile_other(const Fact& fact, ModuleGeneric* other, Literal& literal);
+    // The slot of each name among the literal's variables (NO_SLOT for a name it does not hold).
+    static std::vector<int> slots_of_names(const Fact& fact, const std::vector<int>& slot_at,
+                                           const std::vector<std::string>& names);
     // Points the literals of the module's own relations at the present model tables.
     void attach_tables();
     void attach(CompiledRule& rule);
@@ -104,7 +99,7 @@ class RuleEngine {
 
     // The iterations of the three phases, from the initialized model. False when a computation
     // of a selection stopped without the proof that later iterations would change nothing.
-    bool run_phases();
+    bool run_phases() { return run_three_phases(store_, *this); }
     // One run of a rule for a target truth value; whether the model gained knowledge.
     bool run_rule(CompiledRule& rule, logic_type target);
     // The head tuples the rule derives with the target, from every witness (full) or from the
@@ -123,14 +118,22 @@ class RuleEngine {
     bool all_pooled(const CompiledRule& rule, const ValueId* head) const;
     logic_type ask_computed(Literal& literal, const std::vector<ValueId>& slots);
 
-    // A pass over all rules; whether any gained knowledge. Notes whether a rule changed the
-    // weight of its head relation (2 per inconsistent tuple, 1 per other one).
-    bool pass(logic_type target, bool* weight_changed);
-    // A pass of phase two; whether any rule changed the weight of its head relation.
-    bool pass_without(const Database& supported);
+    // ---- The engine's passes and shortcuts (see Passes and RuleEngine.cpp).
+    bool pass(logic_type target, bool& weight_changed) override;
+    bool pass_without(const Database& supported) override;
+    void restart_from_facts() override;
     // Points the rules at the model's tables; fresh makes the next run for the target read the
     // whole model.
-    void start_phase(logic_type target, bool fresh);
+    void start_phase(logic_type target, bool fresh) override;
+    void begin_iteration(bool first) override;
+    bool settled_after_phase_one(bool first, const std::vector<bool>& weight_changes) override;
+    bool repeats_phase_one(bool first, const Database& model,
+                           const std::vector<bool>& weight_changes) override;
+    void phase_two_ended() override;
+    void phase_three_ended(bool repeated, const Database& supported) override;
+    bool at_fixpoint(bool first) override;
+    std::optional<bool> after_iteration(bool first, bool repeated, bool spread) override;
+
     // Where a head relation's table stood when phase two ended.
     struct HeadMark {
         const Valuation* table;
@@ -141,8 +144,6 @@ class RuleEngine {
     // Whether phase three turned no head tuple that phase two held (it only added tuples, or
     // brought back those phase two kept out).
     bool only_new_heads_turned(const std::vector<HeadMark>& marks, const Database& supported) const;
-    bool repeats_phase_one(const Database& supported,
-                           const std::vector<bool>& weight_changes) const;
 
     // Views of the relations the add or remove database touches (see OverlayView).
     void open_views();
@@ -167,7 +168,8 @@ class RuleEngine {
     // Keeps the static tables of the model for later computations.
     void keep_static_tables();
 
-    ModuleLocal& module_;
+    ModelStore& store_;
+    const bool reuse_static_tables_;
     const Selection* selection_ = nullptr;  // set by run_selected
     VariableSpace* space_;
     ValueId unknown_id_;  // the unknown truth constant
@@ -182,6 +184,12 @@ class RuleEngine {
     // a new constant, by a compiled or a plain rule, changes it.
     std::uint64_t generation_at_phase_one_ = 0;
     std::uint64_t generation_at_phase_two_ = 0;
+    // Between the phases of an iteration: where the head relations stood when phase two ended,
+    // whether phase three only added head tuples, and (selection) the model the iteration began
+    // with.
+    std::vector<HeadMark> marks_;
+    bool settled_ = false;
+    std::vector<std::pair<std::string, Valuation>> first_model_;
 };
 
 }  // namespace Morvel

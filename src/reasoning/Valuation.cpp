@@ -65,15 +65,15 @@ std::size_t Valuation::hash_ids(const ValueId* ids) const {
 
 std::size_t Valuation::hash_at(const ValueId* ids, std::uint32_t mask, std::size_t arity) {
     std::size_t hash = mask;
-    // A mask names the first 32 columns only; later columns are never part of a key.
-    for (std::size_t i = 0; i < std::min<std::size_t>(arity, 32); ++i) {
+    // A mask names the first columns only; later columns are never part of a key.
+    for (std::size_t i = 0; i < std::min(arity, MAX_KEY_COLUMNS); ++i) {
         if (mask & (1u << i)) hash = mix(hash, ids[i]);
     }
     return finish(hash);
 }
 
 bool Valuation::same_at(const ValueId* a, const ValueId* b, std::uint32_t mask, std::size_t arity) {
-    for (std::size_t i = 0; i < std::min<std::size_t>(arity, 32); ++i) {
+    for (std::size_t i = 0; i < std::min(arity, MAX_KEY_COLUMNS); ++i) {
         if ((mask & (1u << i)) && a[i] != b[i]) return false;
     }
     return true;
@@ -461,7 +461,7 @@ void Valuation::for_each_undecided(std::uint32_t mask, const ValueId* key,
     // Each position ranges over its axis, or only over the key's id where the mask fixes it.
     std::vector<std::vector<ValueId>> fixed(arity_);
     Ranges ranges = product_ranges();
-    for (std::size_t i = 0; i < arity_ && i < 32; ++i) {
+    for (std::size_t i = 0; i < arity_ && i < MAX_KEY_COLUMNS; ++i) {
         if ((mask & (1u << i)) == 0) continue;
         if (!on_unknown_axis(i, key[i])) return;
         fixed[i] = {key[i]};

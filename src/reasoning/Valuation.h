@@ -17,6 +17,10 @@
 
 namespace Morvel {
 
+/// How many columns a key mask (bit i for column i) can name: a lookup binds its key among the
+/// first MAX_KEY_COLUMNS columns of a row and checks later ones row by row.
+constexpr std::size_t MAX_KEY_COLUMNS = 32;
+
 /// One row key as values: a value per column. The pointers are borrowed and never null.
 using Tuple = std::vector<Value*>;
 

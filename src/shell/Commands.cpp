@@ -10,8 +10,8 @@
 #include "model/Expression.h"
 #include "model/VariableSpace.h"
 #include "reasoning/Evaluation.h"
+#include "reasoning/ModelComputation.h"
 #include "reasoning/ModuleGeneric.h"
-#include "reasoning/ModuleLocal.h"
 #include "reasoning/Result.h"
 
 namespace Morvel {
@@ -103,8 +103,8 @@ void Application::process_rule(Expression* expression) {
     checker_->check_expression(query.get());
     int rating = 0;
     struct OnDemand {
-        OnDemand() { ModuleLocal::answers_on_demand = true; }
-        ~OnDemand() { ModuleLocal::answers_on_demand = false; }
+        OnDemand() { ComputationOptions::current().answers_on_demand = true; }
+        ~OnDemand() { ComputationOptions::current().answers_on_demand = false; }
     } on_demand;
     Result result =
         evaluate_expression_global(query.get(), nullptr, modules_.get(), nullptr, rating);

@@ -22,8 +22,8 @@
 #include "model/VariableSpace.h"
 #include "modules/ModuleBelief.h"
 #include "planning/ModuleProblem.h"
+#include "reasoning/ModelComputation.h"
 #include "reasoning/ModuleLocal.h"
-#include "reasoning/ModuleShape.h"
 #include "shell/Application.h"
 
 namespace Morvel {
@@ -233,9 +233,9 @@ void Application::unload_modules_from(std::size_t position) {
 
 // The module as a local module whose model can wait until something reads it, or null.
 static ModuleLocal* deferrable(ModuleGeneric* module, ModuleShape& shape) {
-    if (!ModuleLocal::defers_reasoning || typeid(*module) != typeid(ModuleLocal)) return nullptr;
+    if (typeid(*module) != typeid(ModuleLocal)) return nullptr;
     auto* local = static_cast<ModuleLocal*>(module);
-    shape = shape_of(*local);
+    shape = ModelComputation(*local->model_store()).deferral_shape();
     return shape != ModuleShape::OTHER ? local : nullptr;
 }
 

@@ -10,8 +10,7 @@
 #include <sstream>
 
 #include "Session.h"
-#include "planning/ReasoningCache.h"
-#include "reasoning/RuleEngine.h"
+#include "reasoning/ModelComputation.h"
 
 namespace Morvel {
 namespace {
@@ -30,12 +29,12 @@ std::string read_file(const fs::path& path) {
 // Restores the switches however the test ends.
 struct ReuseSwitch {
     ReuseSwitch(bool cache, bool static_tables) {
-        ReasoningCache::enabled = cache;
-        RuleEngine::reuses_static_tables = static_tables;
+        ComputationOptions::current().caches_worlds = cache;
+        ComputationOptions::current().reuses_static_tables = static_tables;
     }
     ~ReuseSwitch() {
-        ReasoningCache::enabled = true;
-        RuleEngine::reuses_static_tables = true;
+        ComputationOptions::current().caches_worlds = true;
+        ComputationOptions::current().reuses_static_tables = true;
     }
 };
 

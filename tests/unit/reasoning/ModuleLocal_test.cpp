@@ -16,6 +16,9 @@
 
 #include "LocalProgram.h"
 #include "modules/ModuleInternal.h"
+#include "reasoning/ModelStore.h"
+#include "reasoning/PlainComputation.h"
+#include "reasoning/ThreePhases.h"
 
 namespace Morvel {
 namespace {
@@ -276,15 +279,16 @@ end.
     ASSERT_EQ(modules.size(), 2u);
     ModuleLocal* n = modules[1];
     modules[0]->reason();
-    n->initialize_database();
+    n->model_store()->initialize_database();
+    PlainComputation plain(*n->model_store());
     EXPECT_EQ(in_model(n, "d", {"z"}), "absent");
 
     const Rule* rule = n->get_rules()->front();
-    EXPECT_TRUE(n->reason_about_rule(rule, TRUE));
+    EXPECT_TRUE(plain.reason_about_rule(rule, TRUE));
     EXPECT_EQ(in_model(n, "p", {"z"}), "true");
     EXPECT_EQ(in_model(n, "d", {"z"}), "true") << "the domain relation grows at once";
-    EXPECT_FALSE(n->reason_about_rule(rule, TRUE)) << "nothing more to know";
-    EXPECT_FALSE(n->reason_about_rule(rule, INCONSISTENT));
+    EXPECT_FALSE(plain.reason_about_rule(rule, TRUE)) << "nothing more to know";
+    EXPECT_FALSE(plain.reason_about_rule(rule, INCONSISTENT));
 
     const VariableSpace::Pool& pool = space().get_const_space("n", "d");
     ASSERT_EQ(pool.size(), 2u);
@@ -528,8 +532,8 @@ TEST_F(ModuleLocalTest, FingerprintWeighsInconsistentTwiceAndUnknownNothing) {
     database.table("p").add_element(tuple({"b"}), FALSE);
     database.table("q").add_element(tuple({"c"}), UNKNOWN);
     database.table("q").add_element(tuple({"d"}), INCONSISTENT);
-    EXPECT_EQ(ModuleLocal::database_fingerprint(database), 4u);
-    EXPECT_EQ(ModuleLocal::database_fingerprint(Database()), 0u);
+    EXPECT_EQ(database_fingerprint(database), 4u);
+    EXPECT_EQ(database_fingerprint(Database()), 0u);
 }
 
 TEST_F(ModuleLocalTest, TheDatabaseTracePrintsEveryRelationInNameOrder) {
@@ -572,20 +576,20 @@ end.
         {"domain of variables",
          [](ModuleLocal* m) {
              m->add_domain(new Domain("v", VARIABLE));
-             m->generate_domain_facts();
+             m->model_store()->generate_domain_facts();
          },
          "Attempt to generate domain relation from variable\n"},
         {"parameter of variables",
          [](ModuleLocal* m) {
              auto* params = new std::vector<Domain*>{new Domain("v", VARIABLE)};
              m->add_relation(new Relation("w", params, m->get_name()));
-             m->generate_unknown_facts(m->get_relations()->back());
+             m->model_store()->generate_unknown_facts(m->get_relations()->back());
          },
          "Trying to generate unknown fact with VARIABLE parameter type!\n"},
         {"tuple of an undeclared relation",
          [this](ModuleLocal* m) {
              std::vector<Value*> values = tuple({"a"});
-             m->add_to_variable_space(m->get_name(), "zz", values);
+             pool_tuple(&space(), values, m->get_name(), "zz", nullptr, [](std::size_t, Value*) {});
          },
          "Relation zz could not be found!\n"},
     };

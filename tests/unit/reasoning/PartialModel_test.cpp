@@ -5,6 +5,7 @@
 
 #include "Session.h"
 #include "reasoning/LocalProgram.h"
+#include "reasoning/ModelComputation.h"
 
 namespace Morvel {
 
@@ -22,9 +23,9 @@ class PartialModelTest : public LocalProgramTest {
     Answers both(ModuleLocal* module, const std::string& relation,
                  std::initializer_list<const char*> args) {
         Answers answers;
-        ModuleLocal::answers_on_demand = true;
+        ComputationOptions::current().answers_on_demand = true;
         answers.in_part = ask(module, relation, args);
-        ModuleLocal::answers_on_demand = false;
+        ComputationOptions::current().answers_on_demand = false;
         answers.still_deferred = module->reasoning_deferred();
         module->settle();
         answers.whole = ask(module, relation, args);

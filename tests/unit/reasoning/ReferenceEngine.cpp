@@ -1,18 +1,16 @@
 // The plain model computation, selected for local modules while a scope object lives.
 #include "reasoning/ReferenceEngine.h"
 
-#include "reasoning/ModuleLocal.h"
+#include "reasoning/ModelComputation.h"
 
 namespace Morvel::testing {
 
 ReferenceEngineScope::ReferenceEngineScope() {
-    ModuleLocal::plain_reasoning_only = true;
-    ModuleLocal::defers_reasoning = false;
+    ComputationOptions::current().plain_only = true;
 }
 
 ReferenceEngineScope::~ReferenceEngineScope() {
-    ModuleLocal::plain_reasoning_only = false;
-    ModuleLocal::defers_reasoning = true;
+    ComputationOptions::current().plain_only = false;
 }
 
 }  // namespace Morvel::testing
