@@ -265,42 +265,7 @@ void DemandEvaluation::adorn_right_linear(const std::string& relation, std::uint
         const Fact& head = *rule->get_head();
         if (head.get_relation() != relation) continue;
         for (const std::vector<Fact*>* alternative : *rule->get_body()) {
-            Slots slots;
-            const Atom written = atom_of(table_of(relation), head, slots);
-            Atom guard{&reached, {}};
-            Atom answer{written.table, {}};
-            for (std::size_t place = 0, k = 0; place < written.terms.size(); ++place) {
-                if (mask & (1u << place)) {
-                    guard.terms.push_back(written.terms[place]);
-                    answer.terms.push_back(Term{-1, constants[k++]});
-                } else {
-                    answer.terms.push_back(written.terms[place]);
-                }
-            }
-            std::vector<Atom> body{guard};
-            std::vector<const Fact*> literals{nullptr};
-            const Fact* recursion = nullptr;
-            for (const Fact* literal : *alternative) {
-                if (literal->get_relation() == relation) {
-                    recursion = literal;
-                    continue;
-                }
-                body.push_back(atom_of(table_of(literal->get_relation()), *literal, slots));
-                literals.push_back(literal);
-            }
-            // A recursive alternative reaches the bound places of its recursion; an exit
-            // alternative derives the answer.
-            Atom derived = answer;
-            if (recursion != nullptr) {
-                const Atom next = atom_of(reached, *recursion, slots);
-                derived.table = &reached;
-                derived.terms.clear();
-                for (std::size_t place = 0; place < next.terms.size(); ++place) {
-                    if (mask & (1u << place)) derived.terms.push_back(next.terms[place]);
-                }
-            }
-            demand_reached(body, literals, slots.numbers.size());
-            add_plan(std::move(derived), std::move(body), slots.numbers.size());
+            adorn_chain_step(head, *alternative, mask, constants, reached);
         }
     }
     // The relation's facts end chains as the exit alternatives do.
@@ -320,6 +285,48 @@ void DemandEvaluation::adorn_right_linear(const std::string& relation, std::uint
         }
     }
     add_plan(std::move(answer), {guard, fact}, arity);
+}
+
+void DemandEvaluation::adorn_chain_step(const Fact& head, const std::vector<Fact*>& alternative,
+                                        std::uint32_t mask, const std::vector<ValueId>& constants,
+                                        Table& reached) {
+    const std::string& relation = head.get_relation();
+    Slots slots;
+    const Atom written = atom_of(table_of(relation), head, slots);
+    Atom guard{&reached, {}};
+    Atom answer{written.table, {}};
+    for (std::size_t place = 0, k = 0; place < written.terms.size(); ++place) {
+        if (mask & (1u << place)) {
+            guard.terms.push_back(written.terms[place]);
+            answer.terms.push_back(Term{-1, constants[k++]});
+        } else {
+            answer.terms.push_back(written.terms[place]);
+        }
+    }
+    std::vector<Atom> body{guard};
+    std::vector<const Fact*> literals{nullptr};
+    const Fact* recursion = nullptr;
+    for (const Fact* literal : alternative) {
+        if (literal->get_relation() == relation) {
+            recursion = literal;
+            continue;
+        }
+        body.push_back(atom_of(table_of(literal->get_relation()), *literal, slots));
+        literals.push_back(literal);
+    }
+    // A recursive alternative reaches the bound places of its recursion; an exit alternative
+    // derives the answer.
+    Atom derived = answer;
+    if (recursion != nullptr) {
+        const Atom next = atom_of(reached, *recursion, slots);
+        derived.table = &reached;
+        derived.terms.clear();
+        for (std::size_t place = 0; place < next.terms.size(); ++place) {
+            if (mask & (1u << place)) derived.terms.push_back(next.terms[place]);
+        }
+    }
+    demand_reached(body, literals, slots.numbers.size());
+    add_plan(std::move(derived), std::move(body), slots.numbers.size());
 }
 
 bool DemandEvaluation::Bound::matches(std::span<const ValueId> tuple) const {

@@ -86,6 +86,11 @@ class DemandEvaluation {
     bool reaches(std::set<std::string> from, const std::string& relation) const;
     void adorn_right_linear(const std::string& relation, std::uint32_t mask,
                             const std::vector<ValueId>& constants);
+    // One alternative of a right-linear rule: a recursive one extends the chain of reached bound
+    // tuples, an exit one derives answers from them.
+    void adorn_chain_step(const Fact& head, const std::vector<Fact*>& alternative,
+                          std::uint32_t mask, const std::vector<ValueId>& constants,
+                          Table& reached);
     // The variables of one rule alternative, numbered in order of appearance.
     struct Slots {
         std::map<std::string, int> numbers;

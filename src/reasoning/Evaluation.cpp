@@ -361,6 +361,79 @@ Result evaluate_expression_global(Expression* expression, ModuleGeneric* module,
                                                rating);
 }
 
+namespace {
+
+// What every branch of the evaluation carries along.
+struct Scope {
+    ModuleGeneric* module;
+    std::vector<ModuleGeneric*>* modules;
+    std::vector<Domain*>* domains;
+};
+
+Result evaluate_in(const Scope& scope, Expression* expression, const Result& context, int& rating) {
+    return evaluate_expression_global_internal(expression, scope.module, scope.modules, context,
+                                               scope.domains, rating);
+}
+
+void trace_return(const char* what, const Result& result) {
+    if (evaluation_traced()) {
+        std::cout << "Returning from evaluate_expression_global - " << what << "! "
+                  << traced(result) << "\n";
+    }
+}
+
+Result evaluate_and(const Scope& scope, Expression* expression, const Result& context,
+                    int& rating) {
+    int left_rating = 0;
+    int right_rating = 0;
+    Result left = evaluate_in(scope, expression->get_left_expression(), context, left_rating);
+    trace_return("and, left", left);
+    // The left side's rows bind the variables of built-in literals on the right.
+    const Result right = evaluate_in(scope, expression->get_right_expression(), left, right_rating);
+    trace_return("and, right", right);
+    left.sum_Results_OP(right, AND_OP);
+    trace_return("and", left);
+    rating = left_rating + right_rating;
+    return left;
+}
+
+Result evaluate_or(const Scope& scope, Expression* expression, const Result& context, int& rating) {
+    int left_rating = 0;
+    int right_rating = 0;
+    Result left = evaluate_in(scope, expression->get_left_expression(), context, left_rating);
+    const Result right =
+        evaluate_in(scope, expression->get_right_expression(), context, right_rating);
+    left.sum_Results_OP(right, OR_OP);
+    trace_return("or", left);
+    rating = std::min(left_rating, right_rating);
+    return left;
+}
+
+Result evaluate_implication(const Scope& scope, Expression* expression, const Result& context,
+                            int& rating) {
+    int left_rating = 0;
+    int right_rating = 0;
+    Result left = evaluate_in(scope, expression->get_left_expression(), context, left_rating);
+    const Result right = evaluate_in(scope, expression->get_right_expression(), left, right_rating);
+    left.sum_Results_OP(right, IMPLICATION_OP);
+    trace_return("impl", left);
+    rating = is_closed_with(left, TRUE) ? 2 : 0;
+    return left;
+}
+
+Result evaluate_negation(const Scope& scope, Expression* expression, const Result& context,
+                         int& rating) {
+    int operand_rating = 0;
+    Result operand = evaluate_in(scope, expression->get_left_expression(), context, operand_rating);
+    operand.negate();
+    trace_return("not", operand);
+    if (is_closed_with(operand, TRUE)) rating = 2;
+    if (is_closed_with(operand, FALSE)) rating = -2;
+    return operand;
+}
+
+}  // namespace
+
 Result evaluate_expression_global_internal(Expression* expression, ModuleGeneric* module,
                                            std::vector<ModuleGeneric*>* modules,
                                            const Result& context, std::vector<Domain*>* domains,
@@ -368,72 +441,16 @@ Result evaluate_expression_global_internal(Expression* expression, ModuleGeneric
     rating = 0;
     if (expression == nullptr) return Result();
     poll_interrupt();
-    Expression* left_expression = expression->get_left_expression();
-    Expression* right_expression = expression->get_right_expression();
-    int left_rating = 0;
-    int right_rating = 0;
-
+    const Scope scope{module, modules, domains};
     switch (expression->get_type()) {
-        case AND_EXPR: {
-            Result left = evaluate_expression_global_internal(left_expression, module, modules,
-                                                              context, domains, left_rating);
-            if (evaluation_traced()) {
-                std::cout << "Returning from evaluate_expression_global - and, left! "
-                          << traced(left) << "\n";
-            }
-            // The left side's rows bind the variables of built-in literals on the right.
-            const Result right = evaluate_expression_global_internal(
-                right_expression, module, modules, left, domains, right_rating);
-            if (evaluation_traced()) {
-                std::cout << "Returning from evaluate_expression_global - and, right! "
-                          << traced(right) << "\n";
-            }
-            left.sum_Results_OP(right, AND_OP);
-            if (evaluation_traced()) {
-                std::cout << "Returning from evaluate_expression_global - and! " << traced(left)
-                          << "\n";
-            }
-            rating = left_rating + right_rating;
-            return left;
-        }
-        case OR_EXPR: {
-            Result left = evaluate_expression_global_internal(left_expression, module, modules,
-                                                              context, domains, left_rating);
-            const Result right = evaluate_expression_global_internal(
-                right_expression, module, modules, context, domains, right_rating);
-            left.sum_Results_OP(right, OR_OP);
-            if (evaluation_traced()) {
-                std::cout << "Returning from evaluate_expression_global - or! " << traced(left)
-                          << "\n";
-            }
-            rating = std::min(left_rating, right_rating);
-            return left;
-        }
-        case IMPLICATION_EXPR: {
-            Result left = evaluate_expression_global_internal(left_expression, module, modules,
-                                                              context, domains, left_rating);
-            const Result right = evaluate_expression_global_internal(
-                right_expression, module, modules, left, domains, right_rating);
-            left.sum_Results_OP(right, IMPLICATION_OP);
-            if (evaluation_traced()) {
-                std::cout << "Returning from evaluate_expression_global - impl! " << traced(left)
-                          << "\n";
-            }
-            rating = is_closed_with(left, TRUE) ? 2 : 0;
-            return left;
-        }
-        case NEGATION_EXPR: {
-            Result operand = evaluate_expression_global_internal(left_expression, module, modules,
-                                                                 context, domains, left_rating);
-            operand.negate();
-            if (evaluation_traced()) {
-                std::cout << "Returning from evaluate_expression_global - not! " << traced(operand)
-                          << "\n";
-            }
-            if (is_closed_with(operand, TRUE)) rating = 2;
-            if (is_closed_with(operand, FALSE)) rating = -2;
-            return operand;
-        }
+        case AND_EXPR:
+            return evaluate_and(scope, expression, context, rating);
+        case OR_EXPR:
+            return evaluate_or(scope, expression, context, rating);
+        case IMPLICATION_EXPR:
+            return evaluate_implication(scope, expression, context, rating);
+        case NEGATION_EXPR:
+            return evaluate_negation(scope, expression, context, rating);
         case QUANTIFIED_EXPR:
             return evaluate_quantified(expression, module, modules, domains, rating);
         case TERM_EXPR:
@@ -497,6 +514,40 @@ bool check_constraints(std::vector<Expression*>* constraints, bool& busy,
     return true;
 }
 
+namespace {
+
+// A quantified expression evaluated inside the module: its quantifiers range over the module's
+// domains, with the interpreter's modules (none without an interpreter).
+Result evaluate_quantified_in(ModuleGeneric& module, Expression* expression) {
+    std::vector<Domain*>* domains = module.get_domains();
+    if (domains == nullptr) {
+        throw new Exception("Quantified expression tried to be executed on non-domain module!\n");
+    }
+    std::vector<ModuleGeneric*> no_modules;
+    std::vector<ModuleGeneric*>* modules = interpreter_modules();
+    if (modules == nullptr) modules = &no_modules;
+    int rating = 0;
+    Result result = evaluate_expression_global(expression, &module, modules, domains, rating);
+    if (evaluation_traced()) {
+        std::cout << "Returning from evaluate_expression - quantified! " << traced(result) << "\n";
+    }
+    return result;
+}
+
+// A literal evaluated inside the module: the module's own answer, with its truth-value set.
+Result evaluate_own_term(ModuleGeneric& module, Expression* expression) {
+    Fact* literal = expression->get_term();
+    if (literal == nullptr) return Result();
+    if (evaluation_traced()) {
+        std::cout << "Evaluating term (evaluate_expression) " << literal->print(true) << "\n";
+    }
+    Result result = module.ask_for_result(literal);
+    if (literal->is_set_query()) apply_set_test(result, literal->get_set_string());
+    return result;
+}
+
+}  // namespace
+
 Result ModuleGeneric::evaluate_expression(Expression* expression) {
     if (expression == nullptr) return Result();
     switch (expression->get_type()) {
@@ -525,35 +576,10 @@ Result ModuleGeneric::evaluate_expression(Expression* expression) {
             }
             return operand;
         }
-        case QUANTIFIED_EXPR: {
-            std::vector<Domain*>* domains = get_domains();
-            if (domains == nullptr) {
-                throw new Exception(
-                    "Quantified expression tried to be executed on non-domain module!\n");
-            }
-            // Quantifiers range over the modules of the interpreter; without one there are none.
-            std::vector<ModuleGeneric*> no_modules;
-            std::vector<ModuleGeneric*>* modules = interpreter_modules();
-            if (modules == nullptr) modules = &no_modules;
-            int rating = 0;
-            Result result = evaluate_expression_global(expression, this, modules, domains, rating);
-            if (evaluation_traced()) {
-                std::cout << "Returning from evaluate_expression - quantified! " << traced(result)
-                          << "\n";
-            }
-            return result;
-        }
-        case TERM_EXPR: {
-            Fact* literal = expression->get_term();
-            if (literal == nullptr) return Result();
-            if (evaluation_traced()) {
-                std::cout << "Evaluating term (evaluate_expression) " << literal->print(true)
-                          << "\n";
-            }
-            Result result = ask_for_result(literal);
-            if (literal->is_set_query()) apply_set_test(result, literal->get_set_string());
-            return result;
-        }
+        case QUANTIFIED_EXPR:
+            return evaluate_quantified_in(*this, expression);
+        case TERM_EXPR:
+            return evaluate_own_term(*this, expression);
         case PARALLEL_EXPR:
         case SEQUENTIAL_EXPR:
             break;

@@ -23,6 +23,7 @@ namespace Morvel {
 
 class Fact;
 class ModelStore;
+struct StaticTables;
 class ModuleGeneric;
 class Relation;
 class Rule;
@@ -167,6 +168,9 @@ class RuleEngine : private Passes {
     bool reads_beyond_growth() const;
     // Keeps the static tables of the model for later computations.
     void keep_static_tables();
+    // Puts copies of the kept tables of the relations that are still static into the model and
+    // marks the rules deriving them as skipped; the relations seeded.
+    std::vector<std::string> seed_static_tables(const StaticTables& kept);
 
     ModelStore& store_;
     const bool reuse_static_tables_;

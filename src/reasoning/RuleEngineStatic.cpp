@@ -133,21 +133,14 @@ void RuleEngine::keep_static_tables() {
     store_.static_tables() = std::move(kept);
 }
 
-bool RuleEngine::run_on_static_tables() {
-    const StaticTables* kept = store_.static_tables().get();
-    if (!reuse_static_tables_ || kept == nullptr || space_ == nullptr || space_->recording()) {
-        return false;
-    }
-    store_.initialize_database();
-    open_views();
-    reserve_rules();
+std::vector<std::string> RuleEngine::seed_static_tables(const StaticTables& kept) {
     const std::vector<std::string> statics = static_relations();
     Database& model = store_.model();
     std::vector<std::string> seeded;
-    for (std::size_t k = 0; k < kept->relations.size(); ++k) {
-        const std::string& relation = kept->relations[k];
+    for (std::size_t k = 0; k < kept.relations.size(); ++k) {
+        const std::string& relation = kept.relations[k];
         if (std::find(statics.begin(), statics.end(), relation) == statics.end()) continue;
-        auto table = std::make_shared<Valuation>(*kept->tables[k]);
+        auto table = std::make_shared<Valuation>(*kept.tables[k]);
         table->forget_unknown_product();
         table->enable_change_log();
         model.share(relation, std::move(table));
@@ -159,7 +152,18 @@ bool RuleEngine::run_on_static_tables() {
         const std::string& head = rules[i]->get_head()->get_relation();
         skipped_[i] = std::find(seeded.begin(), seeded.end(), head) != seeded.end();
     }
-    if (seeded.empty() || reads_beyond_growth()) return false;
+    return seeded;
+}
+
+bool RuleEngine::run_on_static_tables() {
+    const StaticTables* kept = store_.static_tables().get();
+    if (!reuse_static_tables_ || kept == nullptr || space_ == nullptr || space_->recording()) {
+        return false;
+    }
+    store_.initialize_database();
+    open_views();
+    reserve_rules();
+    if (seed_static_tables(*kept).empty() || reads_beyond_growth()) return false;
 
     // What firing changes outside the model, put back when the computation does not apply.
     Database removed;
