@@ -248,7 +248,7 @@ bool RuleEngine::compile_computed(const Fact& fact, ModuleGeneric* module,
 
 bool RuleEngine::compile_other(const Fact& fact, ModuleGeneric* other, Literal& literal) {
     const bool wants_unknown =
-        literal.mapping == Mapping::SET && !literal.set.empty() && literal.set[0] == '1';
+        literal.mapping == Mapping::SET && Logic::selects(literal.set, UNKNOWN);
     // Another local module (every module of that type is one).
     ModuleGeneric* local = other->get_module_type() == MODULE_LOCAL_T ? other : nullptr;
     if (local != nullptr && local->get_add_database()->holds_no_rows() &&
