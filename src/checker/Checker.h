@@ -15,6 +15,7 @@
 namespace Morvel {
 
 class AsExpr;
+class ConstraintEntry;
 class Domain;
 class Expression;
 class Fact;
@@ -125,6 +126,13 @@ class Checker {
     void check_constraints_recursive(const Expression* expression, VariableTable& table,
                                      const std::string& module, const std::string& place,
                                      const DomainIndex& domains);
+    // Types each variable a quantifier introduces by its domain, into the quantifier's scope.
+    static void declare_quantified(const ConstraintEntry& entry, VariableTable& scope,
+                                   const std::string& module, const std::string& place,
+                                   const DomainIndex& domains);
+    // Checks a literal of a constraint: its module and relation exist, its arguments fit.
+    void check_constraint_literal(const Fact* literal, VariableTable& table,
+                                  const std::string& module, const std::string& place);
     void check_bel(const std::string& place, const Expression* expression, DeclaredSet* declared,
                    VariableTable& table, const AsExpr* worlds);
     void check_bel_recursively(const std::string& place, const AsExpr* worlds,
@@ -135,6 +143,11 @@ class Checker {
 
     // Dependency graph and reasoning order.
     void check_cycles();
+    // Adds the module's node and the edges to the modules it uses: members, worlds, modules
+    // named in its constraints and in its rules.
+    void add_module_to_graph(ModuleGeneric* module, std::size_t position, DependencyGraph& graph);
+    void add_all_constraints_to_graph(ModuleGeneric* module, std::size_t position,
+                                      DependencyGraph& graph);
     void add_constraints_to_graph(std::size_t module, const std::string& kind,
                                   const std::vector<Expression*>* expressions,
                                   DependencyGraph& graph);

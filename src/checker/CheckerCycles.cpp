@@ -31,7 +31,38 @@ struct Checker::DependencyGraph {
         table[from].insert(to);
         users[to].insert(from);
     }
+
+    // The positions in reasoning order: each after every module it uses. Released nodes leave
+    // the table, so that what stays lies on a cycle or uses a module that does.
+    std::vector<std::size_t> release_order();
 };
+
+std::vector<std::size_t> Checker::DependencyGraph::release_order() {
+    // Breadth-first: first every module without dependencies, then those they release, wave by
+    // wave, each wave in table order.
+    std::deque<std::size_t> ready;
+    for (const auto& [position, used] : table) {
+        if (used.empty()) ready.push_back(position);
+    }
+    std::vector<std::size_t> order;
+    while (!ready.empty()) {
+        const std::size_t released = ready.front();
+        ready.pop_front();
+        const auto released_users = users.find(released);
+        if (released_users != users.end()) {
+            for (const std::size_t user : released_users->second) {
+                const auto node = table.find(user);
+                if (node == table.end()) continue;
+                if (node->second.erase(released) != 0 && node->second.empty()) {
+                    ready.push_back(user);
+                }
+            }
+        }
+        order.push_back(released);
+        table.erase(released);
+    }
+    return order;
+}
 
 namespace {
 
@@ -45,82 +76,57 @@ bool is_reasoning_module(const ModuleGeneric* module) {
 void Checker::check_cycles() {
     const std::vector<ModuleGeneric*>& modules = *program_->get_modules();
     DependencyGraph graph;
-
     for (std::size_t position = 0; position < modules.size(); ++position) {
-        ModuleGeneric* module = modules[position];
-        if (!is_reasoning_module(module)) continue;
-        graph.table[position];
-        const Constraints* constraints = module->get_constraints();
-
-        switch (module->get_module_type()) {
-            case MODULE_GROUP_T:
-                for (const std::string& member :
-                     *static_cast<ModuleGroup*>(module)->get_members()) {
-                    // A missing member has already been reported by the member check.
-                    const ModuleGeneric* found = find_module(member, false);
-                    if (found != nullptr) add_dependency(graph, position, found, true);
-                }
-                break;
-            case MODULE_BELIEF_T:
-                for (const std::string& world :
-                     *static_cast<ModuleBelief*>(module)->get_members()) {
-                    const ModuleGeneric* found = find_module(world, false);
-                    if (found == nullptr) {
-                        throw new Exception("Module " + world + " from " + module->get_name() +
-                                            "'s members list does not exist!\n");
-                    }
-                    add_dependency(graph, position, found, false);
-                }
-                if (constraints != nullptr) {
-                    add_constraints_to_graph(position, "soft", constraints->get_soft_constraints(),
-                                             graph);
-                    add_constraints_to_graph(position, "hard", constraints->get_hard_constraints(),
-                                             graph);
-                }
-                break;
-            default: {
-                if (constraints != nullptr) {
-                    add_constraints_to_graph(position, "soft", constraints->get_soft_constraints(),
-                                             graph);
-                    add_constraints_to_graph(position, "hard", constraints->get_hard_constraints(),
-                                             graph);
-                }
-                add_rules_to_graph(static_cast<ModuleLocal*>(module), position, graph);
-                break;
-            }
+        if (is_reasoning_module(modules[position])) {
+            add_module_to_graph(modules[position], position, graph);
         }
     }
-
-    // Breadth-first: first every module without dependencies, then those they release, wave by
-    // wave, each wave in table order.
-    std::deque<std::size_t> ready;
-    for (const auto& [position, used] : graph.table) {
-        if (used.empty()) ready.push_back(position);
-    }
-    auto order = std::make_unique<std::vector<ModuleGeneric*>>();
-    while (!ready.empty()) {
-        const std::size_t released = ready.front();
-        ready.pop_front();
-        const auto users = graph.users.find(released);
-        if (users != graph.users.end()) {
-            for (const std::size_t user : users->second) {
-                const auto node = graph.table.find(user);
-                if (node == graph.table.end()) continue;
-                if (node->second.erase(released) != 0 && node->second.empty()) {
-                    ready.push_back(user);
-                }
-            }
-        }
-        order->push_back(modules[released]);
-        graph.table.erase(released);
-    }
-
+    const std::vector<std::size_t> released = graph.release_order();
     if (!graph.table.empty()) {
         std::string names;
         for (const auto& node : graph.table) names += modules[node.first]->get_name() + " ";
         throw new Exception("Cycle in module calls (" + names + "are in cycles)!\n");
     }
+    auto order = std::make_unique<std::vector<ModuleGeneric*>>();
+    for (const std::size_t position : released) order->push_back(modules[position]);
     program_->set_order(order.release());
+}
+
+void Checker::add_module_to_graph(ModuleGeneric* module, std::size_t position,
+                                  DependencyGraph& graph) {
+    graph.table[position];
+    switch (module->get_module_type()) {
+        case MODULE_GROUP_T:
+            for (const std::string& member : *static_cast<ModuleGroup*>(module)->get_members()) {
+                // A missing member has already been reported by the member check.
+                const ModuleGeneric* found = find_module(member, false);
+                if (found != nullptr) add_dependency(graph, position, found, true);
+            }
+            break;
+        case MODULE_BELIEF_T:
+            for (const std::string& world : *static_cast<ModuleBelief*>(module)->get_members()) {
+                const ModuleGeneric* found = find_module(world, false);
+                if (found == nullptr) {
+                    throw new Exception("Module " + world + " from " + module->get_name() +
+                                        "'s members list does not exist!\n");
+                }
+                add_dependency(graph, position, found, false);
+            }
+            add_all_constraints_to_graph(module, position, graph);
+            break;
+        default:
+            add_all_constraints_to_graph(module, position, graph);
+            add_rules_to_graph(static_cast<ModuleLocal*>(module), position, graph);
+            break;
+    }
+}
+
+void Checker::add_all_constraints_to_graph(ModuleGeneric* module, std::size_t position,
+                                           DependencyGraph& graph) {
+    const Constraints* constraints = module->get_constraints();
+    if (constraints == nullptr) return;
+    add_constraints_to_graph(position, "soft", constraints->get_soft_constraints(), graph);
+    add_constraints_to_graph(position, "hard", constraints->get_hard_constraints(), graph);
 }
 
 void Checker::add_dependency(DependencyGraph& graph, std::size_t from, const ModuleGeneric* used,

@@ -151,42 +151,13 @@ void Checker::check_constraints_recursive(const Expression* expression, Variable
         case QUANTIFIED_EXPR: {
             const ConstraintEntry* entry = expression->get_quantified_entry();
             VariableTable scope = table;
-            for (const QuantifierEntry* quantifier : *entry->get_quantifiers()) {
-                const auto found = domains.find(quantifier->get_domain());
-                if (found == domains.end()) {
-                    throw new Exception("Domain '" + quantifier->get_domain() + "' used in " +
-                                        place + " of module '" + module +
-                                        "' does not exist in that module!\n");
-                }
-                for (const variable_type type : found->second) {
-                    if (!scope.emplace(quantifier->get_id(), type).second) {
-                        throw new Exception("Variable '" + quantifier->get_id() +
-                                            "' used multiple times (possibly redeclared) in " +
-                                            place + " of module '" + module + "'!\n");
-                    }
-                }
-            }
+            declare_quantified(*entry, scope, module, place, domains);
             check_constraints_recursive(entry->get_body(), scope, module, place, domains);
             break;
         }
-        case TERM_EXPR: {
-            const Fact* literal = expression->get_term();
-            if (literal->get_module() == BEL_MODULE) {
-                const auto worlds = worlds_of(literal->get_relation());
-                check_bel(module, literal->get_bel_params(), nullptr, table, worlds.get());
-                break;
-            }
-            ModuleGeneric* target =
-                find_module(literal->get_module().empty() ? module : literal->get_module(), false);
-            if (target == nullptr) {
-                throw new Exception("Module '" + literal->get_module() + "' used in " + place +
-                                    " of module '" + module + "' does not exist!\n");
-            }
-            const Relation* relation = relation_of(target, literal->get_relation());
-            check_parameters(place, literal->get_relation(), target->get_name(),
-                             *relation->get_params(), *literal->get_params(), &table, nullptr);
+        case TERM_EXPR:
+            check_constraint_literal(expression->get_term(), table, module, place);
             break;
-        }
         case AND_EXPR:
         case IMPLICATION_EXPR:
             check_constraints_recursive(expression->get_left_expression(), table, module, place,
@@ -198,6 +169,43 @@ void Checker::check_constraints_recursive(const Expression* expression, Variable
             // The message really ends in the two characters "/n".
             throw new Exception("Unexpected operand used in " + place + "/n");
     }
+}
+
+void Checker::declare_quantified(const ConstraintEntry& entry, VariableTable& scope,
+                                 const std::string& module, const std::string& place,
+                                 const DomainIndex& domains) {
+    for (const QuantifierEntry* quantifier : *entry.get_quantifiers()) {
+        const auto found = domains.find(quantifier->get_domain());
+        if (found == domains.end()) {
+            throw new Exception("Domain '" + quantifier->get_domain() + "' used in " + place +
+                                " of module '" + module + "' does not exist in that module!\n");
+        }
+        for (const variable_type type : found->second) {
+            if (!scope.emplace(quantifier->get_id(), type).second) {
+                throw new Exception("Variable '" + quantifier->get_id() +
+                                    "' used multiple times (possibly redeclared) in " + place +
+                                    " of module '" + module + "'!\n");
+            }
+        }
+    }
+}
+
+void Checker::check_constraint_literal(const Fact* literal, VariableTable& table,
+                                       const std::string& module, const std::string& place) {
+    if (literal->get_module() == BEL_MODULE) {
+        const auto worlds = worlds_of(literal->get_relation());
+        check_bel(module, literal->get_bel_params(), nullptr, table, worlds.get());
+        return;
+    }
+    ModuleGeneric* target =
+        find_module(literal->get_module().empty() ? module : literal->get_module(), false);
+    if (target == nullptr) {
+        throw new Exception("Module '" + literal->get_module() + "' used in " + place +
+                            " of module '" + module + "' does not exist!\n");
+    }
+    const Relation* relation = relation_of(target, literal->get_relation());
+    check_parameters(place, literal->get_relation(), target->get_name(), *relation->get_params(),
+                     *literal->get_params(), &table, nullptr);
 }
 
 void Checker::check_bel(const std::string& place, const Expression* expression,

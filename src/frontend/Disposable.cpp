@@ -2,6 +2,7 @@
 #include "frontend/Disposable.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <iostream>
 
@@ -60,82 +61,53 @@ const char* tag_name(int tag) {
     return tag >= PROGRAM && tag <= EXPRESSION ? Disposable::names[tag] : "?";
 }
 
+// Deletes a registered object as the type its tag stands for.
+template <typename T>
+void delete_as(void* object) {
+    delete static_cast<T*>(object);
+}
+
+using Destroyer = void (*)(void*);
+
+// How an object of each tag is destroyed, indexed by tag.
+constexpr std::array<Destroyer, EXPRESSION + 1> DESTROYERS = [] {
+    std::array<Destroyer, EXPRESSION + 1> table{};
+    table[PROGRAM] = delete_as<Program>;
+    table[MODULE_LOCAL_VECTOR] = delete_as<std::vector<ModuleGeneric*>>;
+    table[MODULE_LOCAL] = delete_as<ModuleGeneric>;
+    table[MODULE_GROUP] = delete_as<ModuleGeneric>;
+    table[MODULE_BELIEF] = delete_as<ModuleGeneric>;
+    table[MODULE_ACTION] = delete_as<ModuleGeneric>;
+    table[MODULE_PROBLEM] = delete_as<ModuleGeneric>;
+    table[MEMBERS_VECTOR] = delete_as<std::vector<std::string>>;
+    table[DOMAIN_VECTOR] = delete_as<std::vector<Domain*>>;
+    table[DOMAIN_suf] = delete_as<Domain>;
+    table[RELATION_VECTOR] = delete_as<std::vector<Relation*>>;
+    table[RELATION] = delete_as<Relation>;
+    table[RULE_VECTOR] = delete_as<std::vector<Rule*>>;
+    table[RULE] = delete_as<Rule>;
+    table[FACT_VECTOR] = delete_as<std::vector<Fact*>>;
+    table[FACT] = delete_as<Fact>;
+    table[FACT_VECTOR_VECTOR] = delete_as<std::vector<std::vector<Fact*>*>>;
+    table[VALUE_VECTOR] = delete_as<std::vector<Value*>>;
+    table[VALUE] = delete_as<Value>;
+    table[CONSTRAINTS] = delete_as<Constraints>;
+    table[CONSTRAINT_ENTRY] = delete_as<ConstraintEntry>;
+    table[QUANTIFIER_ENTRY] = delete_as<QuantifierEntry>;
+    table[QUANTIFIERS_VECTOR] = delete_as<std::vector<QuantifierEntry*>>;
+    table[CONSTRAINT_ENTRY_VECTOR] = delete_as<std::vector<ConstraintEntry*>>;
+    table[EXPRESSION_VECTOR] = delete_as<std::vector<Expression*>>;
+    table[EXPRESSION] = delete_as<Expression>;
+    return table;
+}();
+static_assert(std::find(DESTROYERS.begin(), DESTROYERS.end(), nullptr) == DESTROYERS.end(),
+              "every tag has a destroyer");
+
 // Destroys one registered object as its tag says; false for a tag outside the table.
 bool destroy(void* object, int tag) {
-    switch (tag) {
-        case PROGRAM:
-            delete static_cast<Program*>(object);
-            return true;
-        case MODULE_LOCAL_VECTOR:
-            delete static_cast<std::vector<ModuleGeneric*>*>(object);
-            return true;
-        case MODULE_LOCAL:
-        case MODULE_GROUP:
-        case MODULE_BELIEF:
-        case MODULE_ACTION:
-        case MODULE_PROBLEM:
-            delete static_cast<ModuleGeneric*>(object);
-            return true;
-        case MEMBERS_VECTOR:
-            delete static_cast<std::vector<std::string>*>(object);
-            return true;
-        case DOMAIN_VECTOR:
-            delete static_cast<std::vector<Domain*>*>(object);
-            return true;
-        case DOMAIN_suf:
-            delete static_cast<Domain*>(object);
-            return true;
-        case RELATION_VECTOR:
-            delete static_cast<std::vector<Relation*>*>(object);
-            return true;
-        case RELATION:
-            delete static_cast<Relation*>(object);
-            return true;
-        case RULE_VECTOR:
-            delete static_cast<std::vector<Rule*>*>(object);
-            return true;
-        case RULE:
-            delete static_cast<Rule*>(object);
-            return true;
-        case FACT_VECTOR:
-            delete static_cast<std::vector<Fact*>*>(object);
-            return true;
-        case FACT:
-            delete static_cast<Fact*>(object);
-            return true;
-        case FACT_VECTOR_VECTOR:
-            delete static_cast<std::vector<std::vector<Fact*>*>*>(object);
-            return true;
-        case VALUE_VECTOR:
-            delete static_cast<std::vector<Value*>*>(object);
-            return true;
-        case VALUE:
-            delete static_cast<Value*>(object);
-            return true;
-        case CONSTRAINTS:
-            delete static_cast<Constraints*>(object);
-            return true;
-        case CONSTRAINT_ENTRY:
-            delete static_cast<ConstraintEntry*>(object);
-            return true;
-        case QUANTIFIER_ENTRY:
-            delete static_cast<QuantifierEntry*>(object);
-            return true;
-        case QUANTIFIERS_VECTOR:
-            delete static_cast<std::vector<QuantifierEntry*>*>(object);
-            return true;
-        case CONSTRAINT_ENTRY_VECTOR:
-            delete static_cast<std::vector<ConstraintEntry*>*>(object);
-            return true;
-        case EXPRESSION_VECTOR:
-            delete static_cast<std::vector<Expression*>*>(object);
-            return true;
-        case EXPRESSION:
-            delete static_cast<Expression*>(object);
-            return true;
-        default:
-            return false;
-    }
+    if (tag < PROGRAM || tag > EXPRESSION) return false;
+    DESTROYERS[static_cast<std::size_t>(tag)](object);
+    return true;
 }
 
 }  // namespace

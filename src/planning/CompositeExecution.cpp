@@ -3,6 +3,7 @@
 // effects in environments of their own, merged when the composition ends.
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "base/Debug.h"
 #include "base/Exception.h"
@@ -66,10 +67,15 @@ logic_type value_in(const Database& database, const std::string& relation, const
     return static_cast<logic_type>(table->row_value(row));
 }
 
+// Whether into can take the rows of from: a table without rows takes from's arity first.
+bool adopt_arity(Valuation& into, const Valuation& from) {
+    if (into.row_count() == 0 && !into.has_unknown_product()) into.set_arity(from.arity());
+    return into.arity() == from.arity();
+}
+
 // Merges the rows of from into into by knowledge join.
 void merge_table(Valuation& into, const Valuation& from) {
-    if (into.row_count() == 0 && !into.has_unknown_product()) into.set_arity(from.arity());
-    if (into.arity() != from.arity()) return;
+    if (!adopt_arity(into, from)) return;
     from.for_each([&into](const ValueId* ids, logic_type value) { into.add_ids(ids, value); });
 }
 
@@ -82,10 +88,276 @@ std::vector<std::pair<std::vector<ValueId>, logic_type>> ordered_rows(const Valu
     return rows;
 }
 
-void trace_check(logic_type value, logic_type in_other, logic_type in_same) {
-    std::cout << "[composite] Checking elem with value " << value << "\n"
-              << "[composite] Checking elem: value_in_other " << in_other << ",  value_in_same "
-              << in_same << "\n";
+// How a row that one parallel branch adds stands in the removals of the other branch and in
+// those of its own.
+struct Removals {
+    logic_type in_other;
+    logic_type in_same;
+};
+
+Removals removals_of(const std::string& relation, const std::vector<ValueId>& ids, logic_type value,
+                     const Database& other_removals, const Database& own_removals, bool trace) {
+    const Removals removals{value_in(other_removals, relation, ids.data(), ids.size()),
+                            value_in(own_removals, relation, ids.data(), ids.size())};
+    if (trace) {
+        std::cout << "[composite] Checking elem with value " << value << "\n"
+                  << "[composite] Checking elem: value_in_other " << removals.in_other
+                  << ",  value_in_same " << removals.in_same << "\n";
+    }
+    return removals;
+}
+
+// A table of a branch environment under a heading, for the merge trace.
+void trace_entry(const char* heading, const std::string& relation, const Valuation& table) {
+    std::cout << "[composite] " << heading << relation << "\n";
+    table.print();
+}
+
+// The first branch's additions: removed by the other branch, they conflict; removed by the same
+// branch, nothing is known of them.
+void settle_first_additions(Database& to_add_first, const Database& to_remove_first,
+                            const Database& to_remove_second, bool trace) {
+    if (trace) std::cout << "[composite] Checking to_add_first.\n";
+    to_add_first.for_each([&](const std::string& relation, const Valuation& table) {
+        if (trace) trace_entry("Checking single entry: ", relation, table);
+        Valuation& rows = *to_add_first.find(relation);
+        for (const auto& [ids, value] : ordered_rows(table)) {
+            const Removals removals =
+                removals_of(relation, ids, value, to_remove_second, to_remove_first, trace);
+            if (removals.in_other == TRUE) {
+                rows.add_ids(ids.data(), INCONSISTENT);
+            } else if (removals.in_same == TRUE) {
+                rows.set_row_value(rows.find_row(ids.data()), UNKNOWN);
+            }
+        }
+        if (trace) trace_entry("After changes entry: ", relation, rows);
+    });
+}
+
+// The second branch's additions join the first's, by the same rules.
+void join_second_additions(Database& to_add_first, const Database& to_remove_first,
+                           const Database& to_add_second, const Database& to_remove_second,
+                           bool trace) {
+    if (trace) std::cout << "[composite] Checking to_add_second.\n";
+    to_add_second.for_each([&](const std::string& relation, const Valuation& table) {
+        if (trace) trace_entry("Checking single entry: ", relation, table);
+        Valuation& into = to_add_first.table(relation);
+        if (!adopt_arity(into, table)) return;
+        for (const auto& [ids, value] : ordered_rows(table)) {
+            const Removals removals =
+                removals_of(relation, ids, value, to_remove_first, to_remove_second, trace);
+            if (removals.in_other == TRUE) {
+                if (trace) {
+                    std::cout << "[composite] Adding entry: " << relation
+                              << " with value INCONSISTENT\n";
+                }
+                into.add_ids(ids.data(), INCONSISTENT);
+            } else if (removals.in_same != TRUE) {
+                const logic_type added = value == INCONSISTENT ? INCONSISTENT : TRUE;
+                if (trace) {
+                    std::cout << "[composite] Adding entry: " << relation << " with value " << added
+                              << "\n";
+                }
+                into.add_ids(ids.data(), added);
+            }
+        }
+    });
+}
+
+// Removals of both branches are collected; every tuple of a removal database is true.
+void collect_removals(Database& to_remove_first, const Database& to_remove_second, bool trace) {
+    if (trace) std::cout << "[composite] Checking to_remove_second.\n";
+    to_remove_second.for_each([&](const std::string& relation, const Valuation& table) {
+        if (trace) trace_entry("Checking single entry of to_remove_second: ", relation, table);
+        Valuation& into = to_remove_first.table(relation);
+        if (!adopt_arity(into, table)) return;
+        table.for_each([&into](const ValueId* ids, logic_type) { into.add_ids(ids, TRUE); });
+    });
+}
+
+// The branch of a composite if that is executed: the then-branch when the condition, evaluated
+// in the world now, is true.
+const Expression* chosen_branch(const Expression* expression, ModuleGeneric* world) {
+    const Expression* condition = expression->get_left_expression();
+    int rating = 0;
+    const Result answer =
+        evaluate_expression_global(const_cast<Expression*>(condition), world, interpreter_modules(),
+                                   world->get_domains(), rating);
+    if (!answer.get_variable_names().empty()) {
+        throw new Exception(
+            "Condition of composite if-action have to evaluate to single logic value. "
+            "Problematic expression: " +
+            print_expression(condition));
+    }
+    const bool holds = answer.get_valuation().get_first_logic_value() == TRUE;
+    return holds ? expression->get_right_expression() : expression->get_else_expression();
+}
+
+// Puts the elements of one expanded composite expression on the composite stack, each with the
+// expression's bindings, the name of its action and its nesting level.
+class BodyPusher {
+  public:
+    BodyPusher(std::vector<std::shared_ptr<StackElem>>& stack,
+               const std::shared_ptr<Bindings>& bindings, const std::string& name, int level,
+               bool trace)
+        : stack_(stack), bindings_(bindings), name_(name), level_(level), trace_(trace) {}
+
+    void push_expression(const Expression* body, bool parallel_branch) {
+        auto element =
+            std::make_shared<StackElem>(TagType::EXPRESSION, body, bindings_, name_, level_);
+        element->parallel_branch = parallel_branch;
+        push(element);
+    }
+
+    // The stack is read from the top: START, the left branch, RESET, the right branch, END.
+    void push_parallel(const Expression* expression, ModuleGeneric* world) {
+        // Every parallel element starts its branch from the world as it is now; the elements
+        // only read the saved databases, so one copy serves all three.
+        auto saved_add = std::make_shared<Database>(copy_database(*world->get_add_database()));
+        auto saved_remove =
+            std::make_shared<Database>(copy_database(*world->get_remove_database()));
+        auto end = std::make_shared<StackElem>(TagType::END_PARALLEL, name_, level_);
+        auto reset =
+            std::make_shared<StackElem>(TagType::RESET_ENV_PARALLEL, end.get(), name_, level_);
+        auto start = std::make_shared<StackElem>(TagType::START_PARALLEL, name_, level_);
+        for (StackElem* element : {end.get(), reset.get(), start.get()}) {
+            element->saved_add = saved_add;
+            element->saved_remove = saved_remove;
+        }
+        push(end);
+        push_expression(expression->get_right_expression(), true);
+        push(reset);
+        push_expression(expression->get_left_expression(), true);
+        push(start);
+    }
+
+  private:
+    void push(const std::shared_ptr<StackElem>& element) {
+        stack_.push_back(element);
+        if (trace_) std::cout << "[composite] \"" << element->print() << "\" put on stack!\n";
+    }
+
+    std::vector<std::shared_ptr<StackElem>>& stack_;
+    const std::shared_ptr<Bindings>& bindings_;
+    const std::string& name_;
+    int level_;
+    bool trace_;
+};
+
+// Trace lines of the execution of a composite body. Each checks its debug switch itself, so that
+// the control flow calls it unconditionally and no line is built while its switch is off.
+
+void trace_traversal(int step, int rating) {
+    if (!composite_traced() && !probing_traced()) return;
+    std::cout << "[composite] ======================= traverse_composite_expr step " << step
+              << " (rating " << rating << ") =======================\n";
+}
+
+// The element taken from the stack, then what kind of element it is.
+void trace_read(int step, const StackElem& element, std::size_t stack_size) {
+    if (!composite_traced()) return;
+    const std::string printed = element.print();
+    std::cout << at_step(step) << "Read \"" << printed
+              << "\" from stack! Current size is: " << stack_size << "\n";
+    if (element.tag == TagType::EXPRESSION) {
+        std::cout << at_step(step) << "Read EXPRESSION \"" << printed << "\"!\n";
+    } else {
+        std::cout << at_step(step) << "Read " << printed << "!\n";
+    }
+}
+
+void trace_expansion(int step, const StackElem& element) {
+    if (!composite_traced()) return;
+    std::cout << "[composite] (Step " << step
+              << "d) Expression read from stack is composite! Read expression is \""
+              << element.print() << "\" and will be put on stack!\n";
+}
+
+// The rating an element hands back, and where it comes from.
+void trace_rating_output(int step, int rating, const char* source) {
+    if (!probing_traced()) return;
+    std::cout << probing_at(step) << "Setting rating " << rating << " as output (" << source
+              << ")!\n";
+}
+
+void trace_merge(int step, const std::string& relation, const Valuation& table) {
+    if (!composite_traced()) return;
+    std::cout << at_step(step) << "Adding name " << relation
+              << " to 'add_database' with valuation:\n";
+    table.print();
+}
+
+void trace_composite_term(int step) {
+    if (composite_traced()) std::cout << at_step(step) << "Composite term!\n";
+}
+
+void trace_checking_action(int step, const ModuleAction& callee) {
+    if (!composite_traced()) return;
+    std::cout << at_step(step) << "Checking action \"" << callee.get_name() << "\":\n\n";
+}
+
+void trace_precondition(int step, const ModuleAction& callee, const Result& answer) {
+    if (!composite_traced()) return;
+    std::cout << at_step(step) << "Plan execution - precondition result for action \""
+              << callee.get_name() << "\":\n"
+              << answer.print(false, false) << "\n";
+}
+
+void trace_binding_mismatch() {
+    if (!composite_traced()) return;
+    std::cout << "Warning: TRUE binding skipped due to mismatch with binding from upper layer!\n";
+}
+
+void trace_executable(int step, const ModuleAction& callee, int rating,
+                      const std::vector<std::string>& names, const std::vector<Value*>& values,
+                      int max_rating) {
+    if (!composite_traced() && !probing_traced()) return;
+    std::cout << at_step(step) << "Action \"" << callee.get_name()
+              << "\" is executable with rating " << rating
+              << " and values: " << value_list(names, values) << "max_rating: " << max_rating
+              << "\n";
+}
+
+void trace_call_expansion(int step, const ModuleAction& callee) {
+    if (!composite_traced()) return;
+    std::cout << at_step(step) << "Action is composite! \""
+              << print_expression(callee.get_composite_expr()) << "\" will be put to stack!\n";
+}
+
+void trace_before_choice(int step, int rating) {
+    if (!probing_traced()) return;
+    std::cout << probing_at(step) << "Before recursive call; rating_local: " << rating << "\n";
+}
+
+void trace_after_choice(int step, int rating, int max_rating) {
+    if (!probing_traced()) return;
+    std::cout << probing_at(step) << "After recursive call; rating_local: " << rating
+              << ", max_rating: " << max_rating << "\n";
+}
+
+void trace_violated(int step, const ModuleAction& callee, const std::vector<std::string>& names,
+                    const std::vector<Value*>& values) {
+    if (!composite_traced() && !probing_traced()) return;
+    std::cout << at_step(step) << "Action \"" << callee.get_name()
+              << "\" violated constraints with values: " << value_list(names, values);
+}
+
+void trace_let_through(int step, const ModuleAction& callee) {
+    if (!composite_traced()) return;
+    std::cout << at_step(step) << "Action \"" << callee.get_name()
+              << "\" is not executable due to failed preconditions! Letting it conditionally "
+                 "through! ";
+}
+
+// A call that led to a plan: with its arguments, or let through without them (no bindings).
+void trace_call_success(int step, const ModuleAction& callee, const Bindings* bindings) {
+    if (!composite_traced()) return;
+    std::cout << at_step(step) << "(planning) Planning success! " << callee.get_name();
+    if (bindings != nullptr) {
+        std::cout << "(" << argument_list(&callee, *bindings) << ")\n";
+    } else {
+        std::cout << "() - failed preconditions!\n";
+    }
 }
 
 }  // namespace
@@ -102,76 +374,9 @@ std::string get_id(const std::string& action, const std::string& belief, const s
 void combine_parallel_parts(Database& to_add_first, Database& to_remove_first,
                             const Database& to_add_second, const Database& to_remove_second,
                             bool trace) {
-    // The first branch's additions: removed by the other branch, they conflict; removed by the
-    // same branch, nothing is known of them.
-    if (trace) std::cout << "[composite] Checking to_add_first.\n";
-    to_add_first.for_each([&](const std::string& relation, const Valuation& table) {
-        if (trace) {
-            std::cout << "[composite] Checking single entry: " << relation << "\n";
-            table.print();
-        }
-        Valuation& rows = *to_add_first.find(relation);
-        for (const auto& [ids, value] : ordered_rows(table)) {
-            const logic_type in_other =
-                value_in(to_remove_second, relation, ids.data(), ids.size());
-            const logic_type in_same = value_in(to_remove_first, relation, ids.data(), ids.size());
-            if (trace) trace_check(value, in_other, in_same);
-            if (in_other == TRUE) {
-                rows.add_ids(ids.data(), INCONSISTENT);
-            } else if (in_same == TRUE) {
-                rows.set_row_value(rows.find_row(ids.data()), UNKNOWN);
-            }
-        }
-        if (trace) {
-            std::cout << "[composite] After changes entry: " << relation << "\n";
-            rows.print();
-        }
-    });
-
-    // The second branch's additions join the first's.
-    if (trace) std::cout << "[composite] Checking to_add_second.\n";
-    to_add_second.for_each([&](const std::string& relation, const Valuation& table) {
-        if (trace) {
-            std::cout << "[composite] Checking single entry: " << relation << "\n";
-            table.print();
-        }
-        Valuation& into = to_add_first.table(relation);
-        if (into.row_count() == 0 && !into.has_unknown_product()) into.set_arity(table.arity());
-        if (into.arity() != table.arity()) return;
-        for (const auto& [ids, value] : ordered_rows(table)) {
-            const logic_type in_other = value_in(to_remove_first, relation, ids.data(), ids.size());
-            const logic_type in_same = value_in(to_remove_second, relation, ids.data(), ids.size());
-            if (trace) trace_check(value, in_other, in_same);
-            if (in_other == TRUE) {
-                if (trace) {
-                    std::cout << "[composite] Adding entry: " << relation
-                              << " with value INCONSISTENT\n";
-                }
-                into.add_ids(ids.data(), INCONSISTENT);
-            } else if (in_same != TRUE) {
-                const logic_type added = value == INCONSISTENT ? INCONSISTENT : TRUE;
-                if (trace) {
-                    std::cout << "[composite] Adding entry: " << relation << " with value " << added
-                              << "\n";
-                }
-                into.add_ids(ids.data(), added);
-            }
-        }
-    });
-
-    // Removals of both branches are collected; every tuple of a removal database is true.
-    if (trace) std::cout << "[composite] Checking to_remove_second.\n";
-    to_remove_second.for_each([&](const std::string& relation, const Valuation& table) {
-        if (trace) {
-            std::cout << "[composite] Checking single entry of to_remove_second: " << relation
-                      << "\n";
-            table.print();
-        }
-        Valuation& into = to_remove_first.table(relation);
-        if (into.row_count() == 0 && !into.has_unknown_product()) into.set_arity(table.arity());
-        if (into.arity() != table.arity()) return;
-        table.for_each([&into](const ValueId* ids, logic_type) { into.add_ids(ids, TRUE); });
-    });
+    settle_first_additions(to_add_first, to_remove_first, to_remove_second, trace);
+    join_second_additions(to_add_first, to_remove_first, to_add_second, to_remove_second, trace);
+    collect_removals(to_remove_first, to_remove_second, trace);
 }
 
 const Expression* ModuleProblem::simple_term(const Expression* term) {
@@ -188,62 +393,21 @@ void ModuleProblem::extract_composite_to_stack(const Expression* expression,
                                                const std::shared_ptr<Bindings>& bindings,
                                                ModuleGeneric* world, ModuleAction* action,
                                                int level, const std::string& name, bool trace) {
-    auto push = [&](std::shared_ptr<StackElem> element) {
-        composite_stack_.push_back(element);
-        if (trace) std::cout << "[composite] \"" << element->print() << "\" put on stack!\n";
-        return element;
-    };
-    auto push_expression = [&](const Expression* body, bool parallel_branch) {
-        auto element =
-            std::make_shared<StackElem>(TagType::EXPRESSION, body, bindings, name, level);
-        element->parallel_branch = parallel_branch;
-        return push(element);
-    };
-
+    BodyPusher pusher(composite_stack_, bindings, name, level, trace);
     const expression_type type = expression->get_type();
     if (type == IMPLICATION_EXPR && expression->get_else_expression() != nullptr) {
         if (trace) std::cout << "[composite] Composite if!\n";
-        const Expression* condition = expression->get_left_expression();
-        int rating = 0;
-        const Result answer =
-            evaluate_expression_global(const_cast<Expression*>(condition), world,
-                                       interpreter_modules(), world->get_domains(), rating);
-        if (!answer.get_variable_names().empty()) {
-            throw new Exception(
-                "Condition of composite if-action have to evaluate to single logic value. "
-                "Problematic expression: " +
-                print_expression(condition));
-        }
-        const bool holds = answer.get_valuation().get_first_logic_value() == TRUE;
-        push_expression(
-            holds ? expression->get_right_expression() : expression->get_else_expression(), false);
+        pusher.push_expression(chosen_branch(expression, world), false);
     } else if (type == TERM_EXPR) {
         if (trace) std::cout << "[composite] Composite term!\n";
-        push_expression(simple_term(expression), false);
+        pusher.push_expression(simple_term(expression), false);
     } else if (type == PARALLEL_EXPR) {
         if (trace) std::cout << "[composite] Composite parallel!\n";
-        // Every parallel element starts its branch from the world as it is now; the elements
-        // only read the saved databases, so one copy serves all three.
-        auto saved_add = std::make_shared<Database>(copy_database(*world->get_add_database()));
-        auto saved_remove =
-            std::make_shared<Database>(copy_database(*world->get_remove_database()));
-        auto end = std::make_shared<StackElem>(TagType::END_PARALLEL, name, level);
-        auto reset =
-            std::make_shared<StackElem>(TagType::RESET_ENV_PARALLEL, end.get(), name, level);
-        auto start = std::make_shared<StackElem>(TagType::START_PARALLEL, name, level);
-        for (StackElem* element : {end.get(), reset.get(), start.get()}) {
-            element->saved_add = saved_add;
-            element->saved_remove = saved_remove;
-        }
-        push(end);
-        push_expression(expression->get_right_expression(), true);
-        push(reset);
-        push_expression(expression->get_left_expression(), true);
-        push(start);
+        pusher.push_parallel(expression, world);
     } else if (type == SEQUENTIAL_EXPR) {
         if (trace) std::cout << "[composite] Composite sequential!\n";
-        push_expression(expression->get_right_expression(), false);
-        push_expression(expression->get_left_expression(), false);
+        pusher.push_expression(expression->get_right_expression(), false);
+        pusher.push_expression(expression->get_left_expression(), false);
     } else {
         throw new Exception(
             "Allowed relations between actions in composite expression are '||', ';' and '=>'. "
@@ -252,157 +416,121 @@ void ModuleProblem::extract_composite_to_stack(const Expression* expression,
     }
 }
 
-bool ModuleProblem::continue_after(ModuleAction* action, ModuleGeneric* world,
-                                   ModuleGeneric* belief, int step, int level,
-                                   std::vector<std::string>& plan, int& rating, int rating_in,
-                                   const std::string& key_prefix) {
-    if (!composite_stack_.empty()) {
-        return traverse_composite_expr(action, world, belief, step, level + 1, plan, rating,
-                                       rating_in, key_prefix);
-    }
-    selected_rating_.push_back(rating_in);
+std::string ModuleProblem::Traversal::choice_key(const ModuleAction& callee,
+                                                 const std::vector<Value*>* valuation) const {
+    return key_prefix +
+           get_id(callee.get_name(), belief->get_name(), world->get_name(), step, level, valuation);
+}
+
+bool ModuleProblem::continue_after(const Traversal& run) {
+    if (!composite_stack_.empty()) return traverse_composite_expr(run.next_element());
+    selected_rating_.push_back(run.rating_in);
     struct PopOnExit {
         std::vector<int>& ratings;
         ~PopOnExit() { ratings.pop_back(); }
     } pop_on_exit{selected_rating_};
-    return find_and_apply_action(step + 1, plan, rating);
+    return find_and_apply_action(run.step + 1, run.plan, run.rating);
 }
 
-bool ModuleProblem::traverse_composite_expr(ModuleAction* action, ModuleGeneric* world,
-                                            ModuleGeneric* belief, int step, int level,
-                                            std::vector<std::string>& plan, int& rating,
-                                            int rating_in, const std::string& key_prefix) {
+bool ModuleProblem::traverse_composite_expr(const Traversal& run) {
     poll_interrupt();
-    const bool trace = composite_traced();
-    if (trace || probing_traced()) {
-        std::cout << "[composite] ======================= traverse_composite_expr step " << step
-                  << " (rating " << rating << ") =======================\n";
-    }
+    trace_traversal(run.step, run.rating);
     const std::shared_ptr<StackElem> element = composite_stack_.back();
     composite_stack_.pop_back();
     const std::size_t stack_size = composite_stack_.size();
-    if (trace) {
-        std::cout << at_step(step) << "Read \"" << element->print()
-                  << "\" from stack! Current size is: " << stack_size << "\n";
+    trace_read(run.step, *element, stack_size);
+    if (element->tag != TagType::EXPRESSION) return traverse_flow(run, element);
+    if (element->expression->get_type() == TERM_EXPR) {
+        return traverse_term(run, element, stack_size);
     }
+    return traverse_expansion(run, element, stack_size);
+}
 
-    if (element->tag == TagType::EXPRESSION) {
-        if (trace)
-            std::cout << at_step(step) << "Read EXPRESSION \"" << element->print() << "\"!\n";
-        if (element->expression->get_type() == TERM_EXPR) {
-            return traverse_term(element, action, world, belief, step, level, plan, rating,
-                                 key_prefix, stack_size);
-        }
-        if (trace) {
-            std::cout << "[composite] (Step " << step
-                      << "d) Expression read from stack is composite! Read expression is \""
-                      << element->print() << "\" and will be put on stack!\n";
-        }
-        extract_composite_to_stack(element->expression, element->bindings, world, action,
-                                   element->level, element->name, trace);
-        bool success = false;
-        if (!maybe_violated_constraints(belief, open_branches())) {
-            success = continue_after(action, world, belief, step, level, plan, rating, rating_in,
-                                     key_prefix);
-            if (probing_traced()) {
-                std::cout << probing_at(step) << "Setting rating " << rating
-                          << " as output (cexpr - pass through)!\n";
-            }
-        } else {
-            rating = -50;
-            if (probing_traced()) {
-                std::cout << probing_at(step) << "Setting rating " << rating
-                          << " as output (cexpr - failed precondition)!\n";
-            }
-        }
-        if (success) return true;
-        trim_stack(stack_size, step);
-        put_back(element, step);
-        return false;
-    }
+bool ModuleProblem::traverse_expansion(const Traversal& run,
+                                       const std::shared_ptr<StackElem>& element,
+                                       std::size_t stack_size) {
+    trace_expansion(run.step, *element);
+    extract_composite_to_stack(element->expression, element->bindings, run.world, run.action,
+                               element->level, element->name, composite_traced());
+    const bool consistent = !maybe_violated_constraints(run.belief, open_branches());
+    const bool success = consistent && continue_after(run);
+    if (!consistent) run.rating = -50;
+    trace_rating_output(run.step, run.rating,
+                        consistent ? "cexpr - pass through" : "cexpr - failed precondition");
+    if (success) return true;
+    trim_stack(stack_size, run.step);
+    put_back(element, run.step);
+    return false;
+}
 
-    // A flow element of a parallel composition: set up the environment it opens, switches or
-    // closes, then go on.
-    Database* merged_into = nullptr;
-    Database backup;
+bool ModuleProblem::traverse_flow(const Traversal& run, const std::shared_ptr<StackElem>& element) {
+    std::optional<Database> before_merge;
     if (element->tag == TagType::START_PARALLEL) {
-        if (trace) std::cout << at_step(step) << "Read START_PARALLEL!\n";
         add_database_stack_.push_back(std::make_shared<Database>());
         remove_database_stack_.push_back(std::make_shared<Database>());
-        install(world, *element);
+        install(run.world, *element);
     } else if (element->tag == TagType::RESET_ENV_PARALLEL) {
-        if (trace) std::cout << at_step(step) << "Read RESET_ENV_PARALLEL!\n";
+        // The first branch's environment waits at the end element; the second starts empty.
         element->partner->first_add = add_database_stack_.back();
         element->partner->first_remove = remove_database_stack_.back();
         add_database_stack_.back() = std::make_shared<Database>();
         remove_database_stack_.back() = std::make_shared<Database>();
-        install(world, *element);
+        install(run.world, *element);
     } else {
-        if (trace) std::cout << at_step(step) << "Read END_PARALLEL!\n";
-        install(world, *element);
-        const std::shared_ptr<Database> second_add = add_database_stack_.back();
-        const std::shared_ptr<Database> second_remove = remove_database_stack_.back();
-        add_database_stack_.pop_back();
-        remove_database_stack_.pop_back();
-        Database first_add = element->first_add ? copy_database(*element->first_add) : Database();
-        Database first_remove =
-            element->first_remove ? copy_database(*element->first_remove) : Database();
-        combine_parallel_parts(first_add, first_remove, *second_add, *second_remove, trace);
-        merged_into = add_database_stack_.empty() ? world->get_add_database()
-                                                  : add_database_stack_.back().get();
-        backup = copy_database(*merged_into);
-        // Removals made inside the branches are not applied after the composition.
-        first_add.for_each([&](const std::string& relation, const Valuation& table) {
-            if (trace) {
-                std::cout << at_step(step) << "Adding name " << relation
-                          << " to 'add_database' with valuation:\n";
-                table.print();
-            }
-            merge_table(merged_into->table(relation), table);
-        });
+        before_merge = close_parallel(run, *element);
     }
-
-    bool success = false;
-    if (!maybe_violated_constraints(belief, open_branches())) {
-        success =
-            continue_after(action, world, belief, step, level, plan, rating, rating_in, key_prefix);
-    } else {
-        rating = -50;
-    }
-    if (probing_traced()) {
-        std::cout << probing_at(step) << "Setting rating " << rating
-                  << " as output (flow elem - pass through)!\n";
-    }
-    // The enclosing environment (or the world) gets back what it held before the merge. By now
-    // the slot on top of the stack may hold another database than the merge wrote into (a
-    // reset element of the enclosing composition was executed and put back), so the slot is
-    // replaced rather than the database written through.
-    if (merged_into != nullptr) {
-        if (add_database_stack_.empty()) {
-            *world->get_add_database() = std::move(backup);
-        } else {
-            add_database_stack_.back() = std::make_shared<Database>(std::move(backup));
-        }
-    }
+    const bool consistent = !maybe_violated_constraints(run.belief, open_branches());
+    const bool success = consistent && continue_after(run);
+    if (!consistent) run.rating = -50;
+    trace_rating_output(run.step, run.rating, "flow elem - pass through");
+    if (before_merge) restore_enclosing_additions(run.world, std::move(*before_merge));
     if (success) return true;
-    put_back(element, step);
+    put_back(element, run.step);
     return false;
 }
 
-bool ModuleProblem::traverse_term(const std::shared_ptr<StackElem>& element, ModuleAction* action,
-                                  ModuleGeneric* world, ModuleGeneric* belief, int step, int level,
-                                  std::vector<std::string>& plan, int& rating,
-                                  const std::string& key_prefix, std::size_t stack_size) {
-    const bool trace = composite_traced();
-    if (trace) std::cout << at_step(step) << "Composite term!\n";
+Database ModuleProblem::close_parallel(const Traversal& run, StackElem& end) {
+    install(run.world, end);
+    const std::shared_ptr<Database> second_add = add_database_stack_.back();
+    const std::shared_ptr<Database> second_remove = remove_database_stack_.back();
+    add_database_stack_.pop_back();
+    remove_database_stack_.pop_back();
+    Database first_add = end.first_add ? copy_database(*end.first_add) : Database();
+    Database first_remove = end.first_remove ? copy_database(*end.first_remove) : Database();
+    combine_parallel_parts(first_add, first_remove, *second_add, *second_remove,
+                           composite_traced());
+    Database* merged_into = add_database_stack_.empty() ? run.world->get_add_database()
+                                                        : add_database_stack_.back().get();
+    Database before = copy_database(*merged_into);
+    // Removals made inside the branches are not applied after the composition.
+    first_add.for_each([&](const std::string& relation, const Valuation& table) {
+        trace_merge(run.step, relation, table);
+        merge_table(merged_into->table(relation), table);
+    });
+    return before;
+}
+
+void ModuleProblem::restore_enclosing_additions(ModuleGeneric* world, Database before) {
+    // By now the slot on top of the stack may hold another database than the merge wrote into (a
+    // reset element of the enclosing composition was executed and put back), so the slot is
+    // replaced rather than the database written through.
+    if (add_database_stack_.empty()) {
+        *world->get_add_database() = std::move(before);
+    } else {
+        add_database_stack_.back() = std::make_shared<Database>(std::move(before));
+    }
+}
+
+bool ModuleProblem::traverse_term(const Traversal& run, const std::shared_ptr<StackElem>& element,
+                                  std::size_t stack_size) {
+    trace_composite_term(run.step);
     if (!element->expression->is_simple_relation()) {
         throw new Exception(
             "[composite] Allowed terms in composite expression should be only action name with "
             "arguments. Unexpected term found in composite action " +
-            action->get_name() + "\n");
+            run.action->get_name() + "\n");
     }
-    TermCall call{element, action, world,  belief,     step,
-                  level,   plan,   rating, key_prefix, stack_size};
+    TermCall call{run, element, stack_size};
     const std::string& called = element->expression->get_term()->get_relation();
     std::vector<ModuleGeneric*> actions;
     if (const std::vector<ModuleGeneric*>* loaded = interpreter_actions()) actions = *loaded;
@@ -412,161 +540,130 @@ bool ModuleProblem::traverse_term(const std::shared_ptr<StackElem>& element, Mod
         const CallOutcome outcome = call_action(call, callee);
         if (outcome == CallOutcome::SUCCEEDED) return true;
     }
-    put_back(element, step);
+    put_back(element, run.step);
     return false;
 }
 
 ModuleProblem::CallOutcome ModuleProblem::call_action(TermCall& call, ModuleAction* callee) {
-    const std::shared_ptr<StackElem>& element = call.element;
-    ModuleAction* action = call.action;
-    ModuleGeneric* world = call.world;
-    ModuleGeneric* belief = call.belief;
-    const int step = call.step;
-    const int level = call.level;
-    std::vector<std::string>& plan = call.plan;
-    int& rating = call.rating;
-    int& max_rating = call.max_rating;
-    const std::string& key_prefix = call.key_prefix;
-    const bool trace = composite_traced();
-    if (trace)
-        std::cout << at_step(step) << "Checking action \"" << callee->get_name() << "\":\n\n";
-    const Result answer = precondition_answer(callee, world, step);
-    if (trace) {
-        std::cout << at_step(step) << "Plan execution - precondition result for action \""
-                  << callee->get_name() << "\":\n"
-                  << answer.print(false, false) << "\n";
-    }
-    std::vector<std::vector<Value*>> tuples = true_tuples(answer, callee);
-    const std::vector<std::string>& names = answer.get_variable_names();
-    std::multiset<ActionEntry, action_entry_compare> candidates;
-    std::vector<Value*> tuple;
-    while (select(tuples, tuple)) {
-        const std::string id =
-            get_id(callee->get_name(), belief->get_name(), world->get_name(), step, level, &tuple);
-        candidates.insert(
-            ActionEntry(belief, world, callee, tuple, {}, stored_rating(step, key_prefix + id)));
-    }
-
-    if (candidates.empty() && element->parallel_branch && !disallow_failed_preconditions_) {
+    const Traversal& run = call.run;
+    trace_checking_action(run.step, *callee);
+    const Result answer = precondition_answer(callee, run.world, run.step);
+    trace_precondition(run.step, *callee, answer);
+    const std::multiset<ActionEntry, action_entry_compare> choices =
+        rank_choices(run, callee, answer);
+    if (choices.empty() && call.element->parallel_branch && !disallow_failed_preconditions_) {
         return let_through(call, callee);
     }
-
-    for (const ActionEntry& candidate : candidates) {
-        if (rating < 0 && (increase_rating_only_ || strict_increase_rating_only_) &&
-            candidate.get_rating() < selected_rating_.back()) {
+    const std::vector<std::string>& names = answer.get_variable_names();
+    for (const ActionEntry& choice : choices) {
+        if (run.rating < 0 && (increase_rating_only_ || strict_increase_rating_only_) &&
+            choice.get_rating() < selected_rating_.back()) {
             continue;
         }
-        const std::vector<Value*>& values = candidate.get_valuation();
-        const Bindings bindings = bindings_of(names, values);
-        if (conflicts_with(bindings, *element->bindings)) {
-            if (trace) {
-                std::cout << "Warning: TRUE binding skipped due to mismatch with binding from "
-                             "upper layer!\n";
-            }
+        const Bindings bindings = bindings_of(names, choice.get_valuation());
+        if (conflicts_with(bindings, *call.element->bindings)) {
+            trace_binding_mismatch();
             continue;
         }
-        if (trace || probing_traced()) {
-            std::cout << at_step(step) << "Action \"" << callee->get_name()
-                      << "\" is executable with rating " << candidate.get_rating()
-                      << " and values: " << value_list(names, values)
-                      << "max_rating: " << max_rating << "\n";
-        }
-        const WorldSnapshot snapshot(world);
-        if (!callee->is_composite()) {
-            process_non_composite(
-                world, add_database_stack_.empty() ? nullptr : add_database_stack_.back().get(),
-                remove_database_stack_.empty() ? nullptr : remove_database_stack_.back().get(),
-                callee, bindings, trace, &reasoning_cache_);
-        } else {
-            if (trace) {
-                std::cout << at_step(step) << "Action is composite! \""
-                          << print_expression(callee->get_composite_expr())
-                          << "\" will be put to stack!\n";
-            }
-            // A composite action that calls itself would expand without end.
-            if (element->level + 1 > MAX_COMPOSITE_LEVEL) {
-                throw new Exception(
-                    "Composite actions nested more than " + std::to_string(MAX_COMPOSITE_LEVEL) +
-                    " levels deep in composite action " + action->get_name() + "!\n");
-            }
-            extract_composite_to_stack(callee->get_composite_expr(),
-                                       std::make_shared<Bindings>(bindings), world, action,
-                                       element->level + 1, callee->get_name(), trace);
-        }
-        const std::string key = key_prefix + get_id(callee->get_name(), belief->get_name(),
-                                                    world->get_name(), step, level, &values);
-        bool success = false;
-        if (!maybe_violated_constraints(belief, open_branches())) {
-            int rating_local = rating;
-            if (probing_traced()) {
-                std::cout << probing_at(step)
-                          << "Before recursive call; rating_local: " << rating_local << "\n";
-            }
-            success = continue_after(action, world, belief, step, level, plan, rating_local,
-                                     candidate.get_rating(), key);
-            if (rating > 0) record_rating(step, key, rating_local);
-            max_rating = std::max(max_rating, rating_local);
-            if (probing_traced()) {
-                std::cout << probing_at(step)
-                          << "After recursive call; rating_local: " << rating_local
-                          << ", max_rating: " << max_rating << "\n";
-            }
-        } else {
-            if (trace || probing_traced()) {
-                std::cout << at_step(step) << "Action \"" << callee->get_name()
-                          << "\" violated constraints with values: " << value_list(names, values);
-            }
-            if (rating > 0) record_rating(step, key, -50);
-            max_rating = std::max(max_rating, -50);
-        }
-        if (success) {
-            if (trace) {
-                std::cout << at_step(step) << "(planning) Planning success! " << callee->get_name()
-                          << "(" << argument_list(callee, bindings) << ")\n";
-            }
-            plan.push_back(plan_entry(callee, names, values, indent_of(element->level)));
-            snapshot.restore();
-            return CallOutcome::SUCCEEDED;
-        }
-        trim_stack(call.stack_size, step);
-        snapshot.restore();
+        if (try_choice(call, callee, choice, names, bindings)) return CallOutcome::SUCCEEDED;
     }
-    rating = max_rating;
-    if (probing_traced()) {
-        std::cout << probing_at(step) << "Setting rating " << rating
-                  << " as output (from max_rating)!\n";
-    }
+    run.rating = call.max_rating;
+    trace_rating_output(run.step, run.rating, "from max_rating");
     return CallOutcome::FAILED;
+}
+
+std::multiset<ActionEntry, action_entry_compare> ModuleProblem::rank_choices(const Traversal& run,
+                                                                             ModuleAction* callee,
+                                                                             const Result& answer) {
+    std::vector<std::vector<Value*>> tuples = true_tuples(answer, callee);
+    std::multiset<ActionEntry, action_entry_compare> choices;
+    std::vector<Value*> tuple;
+    while (select(tuples, tuple)) {
+        const int rating = stored_rating(run.step, run.choice_key(*callee, &tuple));
+        choices.insert(ActionEntry(run.belief, run.world, callee, tuple, {}, rating));
+    }
+    return choices;
+}
+
+bool ModuleProblem::try_choice(TermCall& call, ModuleAction* callee, const ActionEntry& choice,
+                               const std::vector<std::string>& names, const Bindings& bindings) {
+    const Traversal& run = call.run;
+    const std::vector<Value*>& values = choice.get_valuation();
+    trace_executable(run.step, *callee, choice.get_rating(), names, values, call.max_rating);
+    const WorldSnapshot snapshot(run.world);
+    apply_call(call, callee, bindings);
+    const std::string key = run.choice_key(*callee, &values);
+    bool success = false;
+    if (maybe_violated_constraints(run.belief, open_branches())) {
+        trace_violated(run.step, *callee, names, values);
+        note_choice_rating(call, key, -50);
+    } else {
+        trace_before_choice(run.step, run.rating);
+        int choice_rating = 0;
+        success = continue_with_choice(call, key, choice.get_rating(), choice_rating);
+        trace_after_choice(run.step, choice_rating, call.max_rating);
+    }
+    if (success) {
+        trace_call_success(run.step, *callee, &bindings);
+        run.plan.push_back(plan_entry(callee, names, values, indent_of(call.element->level)));
+    } else {
+        trim_stack(call.stack_size, run.step);
+    }
+    snapshot.restore();
+    return success;
+}
+
+void ModuleProblem::apply_call(const TermCall& call, ModuleAction* callee,
+                               const Bindings& bindings) {
+    const Traversal& run = call.run;
+    if (!callee->is_composite()) {
+        process_non_composite(
+            run.world, add_database_stack_.empty() ? nullptr : add_database_stack_.back().get(),
+            remove_database_stack_.empty() ? nullptr : remove_database_stack_.back().get(), callee,
+            bindings, composite_traced(), &reasoning_cache_);
+        return;
+    }
+    trace_call_expansion(run.step, *callee);
+    // A composite action that calls itself would expand without end.
+    const int level = call.element->level + 1;
+    if (level > MAX_COMPOSITE_LEVEL) {
+        throw new Exception("Composite actions nested more than " +
+                            std::to_string(MAX_COMPOSITE_LEVEL) +
+                            " levels deep in composite action " + run.action->get_name() + "!\n");
+    }
+    extract_composite_to_stack(callee->get_composite_expr(), std::make_shared<Bindings>(bindings),
+                               run.world, run.action, level, callee->get_name(),
+                               composite_traced());
+}
+
+bool ModuleProblem::continue_with_choice(TermCall& call, const std::string& key, int rating_in,
+                                         int& choice_rating) {
+    choice_rating = call.run.rating;
+    const bool success = continue_after(call.run.after_choice(choice_rating, rating_in, key));
+    note_choice_rating(call, key, choice_rating);
+    return success;
+}
+
+void ModuleProblem::note_choice_rating(TermCall& call, const std::string& key, int rating) {
+    if (call.run.rating > 0) record_rating(call.run.step, key, rating);
+    call.max_rating = std::max(call.max_rating, rating);
 }
 
 ModuleProblem::CallOutcome ModuleProblem::let_through(TermCall& call, ModuleAction* callee) {
     // A failed precondition inside a parallel branch: the search goes on as if the call were
     // made, with no values bound.
-    if (composite_traced()) {
-        std::cout << at_step(call.step) << "Action \"" << callee->get_name()
-                  << "\" is not executable due to failed preconditions! Letting it conditionally "
-                     "through! ";
-    }
-    const std::string key =
-        call.key_prefix + get_id(callee->get_name(), call.belief->get_name(),
-                                 call.world->get_name(), call.step, call.level, nullptr);
-    int rating_local = call.rating;
-    const bool success =
-        continue_after(call.action, call.world, call.belief, call.step, call.level, call.plan,
-                       rating_local, stored_rating(call.step, key), key);
-    if (call.rating > 0) record_rating(call.step, key, rating_local);
-    call.max_rating = std::max(call.max_rating, rating_local);
-    if (success) {
-        if (composite_traced()) {
-            std::cout << at_step(call.step) << "(planning) Planning success! " << callee->get_name()
-                      << "() - failed preconditions!\n";
-        }
-        call.plan.push_back(indent_of(call.element->level) + callee->get_name() +
-                            "() - failed preconditions");
-        trim_stack(call.stack_size, call.step);
+    const Traversal& run = call.run;
+    trace_let_through(run.step, *callee);
+    const std::string key = run.choice_key(*callee, nullptr);
+    int choice_rating = 0;
+    if (continue_with_choice(call, key, stored_rating(run.step, key), choice_rating)) {
+        trace_call_success(run.step, *callee, nullptr);
+        run.plan.push_back(indent_of(call.element->level) + callee->get_name() +
+                           "() - failed preconditions");
+        trim_stack(call.stack_size, run.step);
         return CallOutcome::SUCCEEDED;
     }
-    call.rating = call.max_rating;
+    run.rating = call.max_rating;
     return CallOutcome::FAILED;
 }
 

@@ -54,12 +54,6 @@ class ModuleProblem : public ModuleGeneric {
     /// One level of the search: true when a plan was found from here. A negative rating searches;
     /// zero or more only rates the current state by the goal, into rating.
     bool find_and_apply_action(int step, std::vector<std::string>& plan, int& rating);
-    /// Executes the element on top of the composite stack and everything after it (the rest of
-    /// the composite action, then the rest of the plan).
-    bool traverse_composite_expr(ModuleAction* action, ModuleGeneric* world, ModuleGeneric* belief,
-                                 int step, int level, std::vector<std::string>& plan, int& rating,
-                                 int rating_in, const std::string& key_prefix);
-
     /// Takes one element out of the list into taken: the first, or a random one under the random
     /// heuristic. False when the list is empty.
     template <typename T>
@@ -94,10 +88,65 @@ class ModuleProblem : public ModuleGeneric {
     // Applies the candidate and searches on from there.
     bool try_candidate(int step, std::vector<std::string>& plan, int& rating,
                        const ActionEntry& entry);
+    // Puts the candidate's composite body on the stack and executes it.
+    bool start_composite(int step, std::vector<std::string>& plan, int& rating,
+                         const ActionEntry& entry, const Bindings& bindings);
+    // The goal evaluated in a belief, its rating into rating; traced, the check is announced.
+    Result goal_answer(int step, ModuleGeneric* belief, bool traced, const char* check,
+                       int& rating);
+    // Whether the goal holds in some belief.
+    bool goal_holds(int step);
+    // The best rating of the goal over the beliefs; a goal that holds rates 999999.
+    int goal_rating(int step);
+
+    // What executing a composite body carries from one element of the composite stack to the
+    // next. The references stay valid while the elements after this one are executed.
+    struct Traversal {
+        ModuleAction* action;   // the composite action the search took (borrowed)
+        ModuleGeneric* world;   // where it acts (borrowed)
+        ModuleGeneric* belief;  // the belief the world belongs to (borrowed)
+        int step;               // the plan step the composite action fills
+        // Counts the elements executed so far, from 1; a part of the keys of choices.
+        int level;
+        std::vector<std::string>& plan;  // gets the entries of a plan found
+        int& rating;                     // gets the rating that the rest of the search reached
+        // The rating of the latest choice: the bar of the next plan step for the rating
+        // heuristics once the body is done.
+        int rating_in;
+        // The keys of the choices made so far in the body; a choice's rating is recorded under
+        // the prefix followed by its own id.
+        const std::string& key_prefix;
+
+        // The same traversal at the next element.
+        Traversal next_element() const {
+            return {action, world, belief, step, level + 1, plan, rating, rating_in, key_prefix};
+        }
+        // The traversal past a choice, which is rated on its own under its key.
+        Traversal after_choice(int& choice_rating, int choice_rating_in,
+                               const std::string& key) const {
+            return {action, world, belief, step, level, plan, choice_rating, choice_rating_in, key};
+        }
+        // The key of a choice of the called action here: its valuation, or none for a call let
+        // through.
+        std::string choice_key(const ModuleAction& callee,
+                               const std::vector<Value*>* valuation) const;
+    };
+    // Executes the element on top of the composite stack and everything after it (the rest of
+    // the composite action, then the rest of the plan).
+    bool traverse_composite_expr(const Traversal& run);
     // The rest of a composite action, or the next plan step when it is done.
-    bool continue_after(ModuleAction* action, ModuleGeneric* world, ModuleGeneric* belief, int step,
-                        int level, std::vector<std::string>& plan, int& rating, int rating_in,
-                        const std::string& key_prefix);
+    bool continue_after(const Traversal& run);
+    // Executes a composite expression element: puts its parts on the stack and goes on.
+    bool traverse_expansion(const Traversal& run, const std::shared_ptr<StackElem>& element,
+                            std::size_t stack_size);
+    // Executes a flow element of a parallel composition: opens, switches or closes the
+    // environments of its branches, then goes on.
+    bool traverse_flow(const Traversal& run, const std::shared_ptr<StackElem>& element);
+    // Merges the two branches' environments at the end of a parallel composition into the
+    // enclosing environment, or the world. Returns the additions held there before the merge.
+    Database close_parallel(const Traversal& run, StackElem& end);
+    // Gives the enclosing environment, or the world, back the additions it held before a merge.
+    void restore_enclosing_additions(ModuleGeneric* world, Database before);
     // Expands a composite expression onto the composite stack.
     void extract_composite_to_stack(const Expression* expression,
                                     const std::shared_ptr<Bindings>& bindings, ModuleGeneric* world,
@@ -105,27 +154,34 @@ class ModuleProblem : public ModuleGeneric {
                                     bool trace);
     // Executes an action call of a composite body: every loaded action of the called name, each
     // under each of its precondition's true tuples, best recorded rating first.
-    bool traverse_term(const std::shared_ptr<StackElem>& element, ModuleAction* action,
-                       ModuleGeneric* world, ModuleGeneric* belief, int step, int level,
-                       std::vector<std::string>& plan, int& rating, const std::string& key_prefix,
+    bool traverse_term(const Traversal& run, const std::shared_ptr<StackElem>& element,
                        std::size_t stack_size);
     enum class CallOutcome { SUCCEEDED, FAILED };
     // What the execution of one action call of a composite body works with.
     struct TermCall {
+        const Traversal& run;
         const std::shared_ptr<StackElem>& element;  // the call's element, popped
-        ModuleAction* action;                       // the composite action the search took
-        ModuleGeneric* world;
-        ModuleGeneric* belief;
-        int step;
-        int level;
-        std::vector<std::string>& plan;
-        int& rating;
-        const std::string& key_prefix;
         std::size_t stack_size;  // the composite stack's size after the call's element was popped
         int max_rating = -100;   // the best rating of the called actions' choices
     };
     // Tries one action of the called name.
     CallOutcome call_action(TermCall& call, ModuleAction* callee);
+    // The choices of the called action: the true tuples of its precondition, each with the
+    // rating recorded for it.
+    std::multiset<ActionEntry, action_entry_compare> rank_choices(const Traversal& run,
+                                                                  ModuleAction* callee,
+                                                                  const Result& answer);
+    // Applies one choice of the called action and goes on; true when a plan was found.
+    bool try_choice(TermCall& call, ModuleAction* callee, const ActionEntry& choice,
+                    const std::vector<std::string>& names, const Bindings& bindings);
+    // Applies the called action: its effects, or its body put on the stack.
+    void apply_call(const TermCall& call, ModuleAction* callee, const Bindings& bindings);
+    // Goes on past a choice under its key. The choice's rating starts at the call's, ends in
+    // choice_rating and counts for the call.
+    bool continue_with_choice(TermCall& call, const std::string& key, int rating_in,
+                              int& choice_rating);
+    // Records a choice's rating under its key and keeps the best of the call.
+    void note_choice_rating(TermCall& call, const std::string& key, int rating);
     // Goes on past a call in a parallel branch whose action has no satisfied precondition.
     CallOutcome let_through(TermCall& call, ModuleAction* callee);
     // Whether a variable bound in both is bound to different values.

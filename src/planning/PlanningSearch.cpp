@@ -31,6 +31,31 @@ std::string at_step(int step) {
     return "(Step " + std::to_string(step) + ") ";
 }
 
+// The key prefix of a composite action the search takes: no choice was made inside it yet.
+const std::string NO_CHOICES;
+
+// The stack element that executes an action's composite body under the bindings.
+std::shared_ptr<StackElem> body_element(const ModuleAction& action, const Bindings& bindings) {
+    return std::make_shared<StackElem>(TagType::EXPRESSION, action.get_composite_expr(),
+                                       std::make_shared<Bindings>(bindings), action.get_name(), 0);
+}
+
+void trace_composite_start(int step, const StackElem& element) {
+    if (!is_debug_enabled(DEBUG_COMPOSITE)) return;
+    std::cout << at_step(step) << "[composite] START composite! \"" << element.print()
+              << "\" put on stack!\n";
+}
+
+// What a composite body that found no plan left on the stack.
+void trace_composite_exit(int step, const std::vector<std::shared_ptr<StackElem>>& stack) {
+    if (!is_debug_enabled(DEBUG_COMPOSITE)) return;
+    std::cout << at_step(step) << "[composite] After exit stack size is " << stack.size() << "\n";
+    if (!stack.empty()) {
+        std::cout << at_step(step) << "[composite] Value on stack \"" << stack.back()->print()
+                  << "\" after exit!\n";
+    }
+}
+
 bool holds_true(const Result& answer) {
     return answer.get_variable_names().empty() &&
            answer.get_valuation().get_first_logic_value() == TRUE;
@@ -94,50 +119,16 @@ void ModuleProblem::reset_search_state() {
 
 bool ModuleProblem::find_and_apply_action(int step, std::vector<std::string>& plan, int& rating) {
     poll_interrupt();
-    const bool probing = rating >= 0;
     const bool planning = is_debug_enabled(DEBUG_PLANNING);
-    const bool probing_traced = is_debug_enabled(DEBUG_PROBING);
     if (planning) {
         std::cout << "======================= Planning step " << step
                   << " =======================\n";
     }
-
-    int max_rating = -100;
-    for (ModuleGeneric* belief : belief_modules_) {
-        if (probing && probing_traced) {
-            std::cout << at_step(step) << "Plan execution - goal rating in belief "
-                      << belief->get_name() << "!\n";
-        } else if (!probing && planning) {
-            std::cout << at_step(step) << "Plan execution - goal check start in belief "
-                      << belief->get_name() << "!\n";
-        }
-        int goal_rating = 0;
-        const Result answer = evaluate_expression_global(goal_, belief, interpreter_modules(),
-                                                         belief->get_domains(), goal_rating);
-        if (!probing) {
-            if (planning) {
-                std::cout << at_step(step)
-                          << "Plan execution - goal result: " << answer.print(false, false) << "\n";
-            }
-            if (holds_true(answer)) return true;
-            continue;
-        }
-        const int value = holds_true(answer) ? 999999 : goal_rating;
-        max_rating = std::max(max_rating, value);
-        if (probing_traced) {
-            std::cout << at_step(step) << "Plan execution - goal rating in belief "
-                      << belief->get_name() << " returned " << value
-                      << " (current max: " << max_rating << ")!\n";
-        }
-    }
-    if (probing) {
-        if (probing_traced) {
-            std::cout << at_step(step) << "Plan execution - goal rating returning " << max_rating
-                      << "!\n";
-        }
-        rating = max_rating;
+    if (rating >= 0) {
+        rating = goal_rating(step);
         return false;
     }
+    if (goal_holds(step)) return true;
     if (step >= max_depth_) {
         if (planning) {
             std::cout << at_step(step) << "Warning: planning reached max allowed recursion depth "
@@ -158,6 +149,51 @@ bool ModuleProblem::find_and_apply_action(int step, std::vector<std::string>& pl
     }
     composite_ratings_.erase(step);
     return found;
+}
+
+Result ModuleProblem::goal_answer(int step, ModuleGeneric* belief, bool traced, const char* check,
+                                  int& rating) {
+    if (traced) {
+        std::cout << at_step(step) << "Plan execution - goal " << check << " in belief "
+                  << belief->get_name() << "!\n";
+    }
+    return evaluate_expression_global(goal_, belief, interpreter_modules(), belief->get_domains(),
+                                      rating);
+}
+
+bool ModuleProblem::goal_holds(int step) {
+    const bool planning = is_debug_enabled(DEBUG_PLANNING);
+    for (ModuleGeneric* belief : belief_modules_) {
+        int rating = 0;
+        const Result answer = goal_answer(step, belief, planning, "check start", rating);
+        if (planning) {
+            std::cout << at_step(step)
+                      << "Plan execution - goal result: " << answer.print(false, false) << "\n";
+        }
+        if (holds_true(answer)) return true;
+    }
+    return false;
+}
+
+int ModuleProblem::goal_rating(int step) {
+    const bool probing_traced = is_debug_enabled(DEBUG_PROBING);
+    int max_rating = -100;
+    for (ModuleGeneric* belief : belief_modules_) {
+        int rating = 0;
+        const Result answer = goal_answer(step, belief, probing_traced, "rating", rating);
+        const int value = holds_true(answer) ? 999999 : rating;
+        max_rating = std::max(max_rating, value);
+        if (probing_traced) {
+            std::cout << at_step(step) << "Plan execution - goal rating in belief "
+                      << belief->get_name() << " returned " << value
+                      << " (current max: " << max_rating << ")!\n";
+        }
+    }
+    if (probing_traced) {
+        std::cout << at_step(step) << "Plan execution - goal rating returning " << max_rating
+                  << "!\n";
+    }
+    return max_rating;
 }
 
 std::multiset<ActionEntry, action_entry_compare> ModuleProblem::collect_candidates(
@@ -257,14 +293,13 @@ int ModuleProblem::probe(int step, std::vector<std::string>& plan, const ActionE
             find_and_apply_action(step + 1, plan, rating);
         }
     } else {
-        composite_stack_.push_back(std::make_shared<StackElem>(
-            TagType::EXPRESSION, action->get_composite_expr(), std::make_shared<Bindings>(bindings),
-            action->get_name(), 0));
+        composite_stack_.push_back(body_element(*action, bindings));
         composite_ratings_[step];
         if (maybe_violated_constraints(belief, open_branches())) {
             rating = -100;
         } else {
-            traverse_composite_expr(action, world, belief, step, 1, plan, rating, 0, "");
+            traverse_composite_expr(
+                Traversal{action, world, belief, step, 1, plan, rating, 0, NO_CHOICES});
         }
     }
     composite_stack_.resize(std::min(composite_stack_.size(), stack_size));
@@ -290,39 +325,14 @@ bool ModuleProblem::try_candidate(int step, std::vector<std::string>& plan, int&
     selected_rating_.push_back(entry.get_rating());
 
     bool success = false;
-    if (!action->is_composite()) {
+    if (action->is_composite()) {
+        success = start_composite(step, plan, rating, entry, bindings);
+    } else {
         process_non_composite(world, action, bindings, is_debug_enabled(DEBUG_PLANNING),
                               &reasoning_cache_);
         if (!maybe_violated_constraints(belief, open_branches())) {
             int deeper = -1;
             success = find_and_apply_action(step + 1, plan, deeper);
-        }
-    } else {
-        const bool composite = is_debug_enabled(DEBUG_COMPOSITE);
-        auto element = std::make_shared<StackElem>(
-            TagType::EXPRESSION, action->get_composite_expr(), std::make_shared<Bindings>(bindings),
-            action->get_name(), 0);
-        if (composite) {
-            std::cout << at_step(step) << "[composite] START composite! \"" << element->print()
-                      << "\" put on stack!\n";
-        }
-        composite_stack_.push_back(element);
-        if (!maybe_violated_constraints(belief, open_branches())) {
-            success = traverse_composite_expr(action, world, belief, step, 1, plan, rating,
-                                              entry.get_rating(), "");
-        }
-        if (!success) {
-            if (composite) {
-                std::cout << at_step(step) << "[composite] After exit stack size is "
-                          << composite_stack_.size() << "\n";
-                if (!composite_stack_.empty()) {
-                    std::cout << at_step(step) << "[composite] Value on stack \""
-                              << composite_stack_.back()->print() << "\" after exit!\n";
-                }
-            }
-            if (!composite_stack_.empty() && composite_stack_.back() == element) {
-                composite_stack_.pop_back();
-            }
         }
     }
 
@@ -336,6 +346,25 @@ bool ModuleProblem::try_candidate(int step, std::vector<std::string>& plan, int&
     selected_rating_.pop_back();
     snapshot.restore();
     return success;
+}
+
+bool ModuleProblem::start_composite(int step, std::vector<std::string>& plan, int& rating,
+                                    const ActionEntry& entry, const Bindings& bindings) {
+    ModuleAction* action = entry.get_action();
+    const std::shared_ptr<StackElem> element = body_element(*action, bindings);
+    trace_composite_start(step, *element);
+    composite_stack_.push_back(element);
+    if (!maybe_violated_constraints(entry.get_belief(), open_branches()) &&
+        traverse_composite_expr(Traversal{action, entry.get_world(), entry.get_belief(), step, 1,
+                                          plan, rating, entry.get_rating(), NO_CHOICES})) {
+        return true;
+    }
+    trace_composite_exit(step, composite_stack_);
+    // A body that found no plan leaves its element on the stack (never taken, or put back).
+    if (!composite_stack_.empty() && composite_stack_.back() == element) {
+        composite_stack_.pop_back();
+    }
+    return false;
 }
 
 }  // namespace Morvel

@@ -28,6 +28,189 @@ logic_type combine(operation_type op, logic_type a, logic_type b) {
 
 constexpr std::ptrdiff_t NO_POSITION = -1;
 
+// How the variables of the two sides of a join pair up (steps 1 and 2 at sum_Results_OP).
+struct Pairing {
+    // Per left variable, the position of its right partner, or NO_POSITION.
+    std::vector<std::ptrdiff_t> partner;
+    // The right positions without a left partner, in order: the right part of a joined tuple.
+    std::vector<std::size_t> unpaired_right;
+    std::size_t right_width = 0;
+    // Whether the right rows can be looked up by their values at the paired positions (a lookup
+    // mask covers 32 columns), and the mask of those positions.
+    bool indexable = false;
+    std::uint32_t right_mask = 0;
+    bool all_left_paired = false;
+};
+
+Pairing pair_variables(const std::vector<std::string>& left_names,
+                       const std::vector<std::string>& right_names) {
+    std::unordered_map<std::string, std::size_t> first_right;
+    for (std::size_t j = 0; j < right_names.size(); ++j) first_right.try_emplace(right_names[j], j);
+
+    Pairing pairing;
+    pairing.partner.assign(left_names.size(), NO_POSITION);
+    pairing.right_width = right_names.size();
+    pairing.indexable = right_names.size() <= 32;
+    std::vector<bool> right_paired(right_names.size(), false);
+    for (std::size_t i = 0; i < left_names.size(); ++i) {
+        auto found = first_right.find(left_names[i]);
+        if (found == first_right.end()) continue;
+        pairing.partner[i] = static_cast<std::ptrdiff_t>(found->second);
+        right_paired[found->second] = true;
+        if (pairing.indexable) pairing.right_mask |= 1u << found->second;
+    }
+    for (std::size_t j = 0; j < right_names.size(); ++j) {
+        if (!right_paired[j]) pairing.unpaired_right.push_back(j);
+    }
+    pairing.all_left_paired = std::find(pairing.partner.begin(), pairing.partner.end(),
+                                        NO_POSITION) == pairing.partner.end();
+    return pairing;
+}
+
+// The rows of a join (steps 3 to 6 at sum_Results_OP), built into a table of their own so that
+// the sides stay as they are until the join is complete.
+class Join {
+  public:
+    Join(const Pairing& pairing, const Valuation& left, const Valuation& right, operation_type op)
+        : pairing_(pairing),
+          left_(left),
+          right_(right),
+          op_(op),
+          left_arity_(pairing.partner.size()),
+          left_has_rows_(left.alive_rows() > 0),
+          right_has_rows_(right.alive_rows() > 0),
+          plug_(ValueIds::instance().intern(Result::dummy_plug())),
+          tuple_(left_arity_ + pairing.unpaired_right.size()),
+          key_(pairing.right_width, 0),
+          right_matched_(right.row_count(), false) {
+        joined_.set_arity(tuple_.size());
+    }
+
+    // Steps 4 and 5: each left row with the right rows it matches, or unmatched.
+    void add_left_rows() {
+        for (Valuation::RowIndex l = 0; l < left_.row_count(); ++l) {
+            if (!left_.row_alive(l)) continue;
+            const ValueId* left_ids = left_.row_ids(l);
+            const auto left_value = static_cast<logic_type>(left_.row_value(l));
+            std::copy(left_ids, left_ids + left_arity_, tuple_.begin());
+            if (!add_matches(left_ids, left_value)) add_unmatched_left(left_value);
+        }
+    }
+
+    // Step 6: each right row no left row matched.
+    void add_unmatched_right_rows() {
+        for (Valuation::RowIndex r = 0; r < right_.row_count(); ++r) {
+            if (right_.row_alive(r) && !right_matched_[r]) add_unmatched_right(r);
+        }
+    }
+
+    Valuation take() { return std::move(joined_); }
+
+  private:
+    // The tuple's right part from a right row.
+    void extend(const ValueId* right_ids) {
+        for (std::size_t k = 0; k < pairing_.unpaired_right.size(); ++k) {
+            tuple_[left_arity_ + k] = right_ids[pairing_.unpaired_right[k]];
+        }
+    }
+
+    bool matches(const ValueId* left_ids, const ValueId* right_ids) const {
+        for (std::size_t i = 0; i < left_arity_; ++i) {
+            const std::ptrdiff_t partner = pairing_.partner[i];
+            if (partner != NO_POSITION && left_ids[i] != right_ids[partner]) return false;
+        }
+        return true;
+    }
+
+    // Adds the left row (its ids already in the tuple) joined with every right row it matches;
+    // false when there is none.
+    bool add_matches(const ValueId* left_ids, logic_type left_value) {
+        if (!right_has_rows_) return false;
+        bool matched = false;
+        auto pair_with = [&](Valuation::RowIndex r) {
+            extend(right_.row_ids(r));
+            joined_.add_ids(tuple_.data(),
+                            combine(op_, left_value, static_cast<logic_type>(right_.row_value(r))));
+            matched = true;
+            right_matched_[r] = true;
+        };
+        if (pairing_.indexable) {
+            for (std::size_t i = 0; i < left_arity_; ++i) {
+                if (pairing_.partner[i] != NO_POSITION) key_[pairing_.partner[i]] = left_ids[i];
+            }
+            right_.lookup(pairing_.right_mask, key_.data(), pair_with);
+        } else {
+            for (Valuation::RowIndex r = 0; r < right_.row_count(); ++r) {
+                if (right_.row_alive(r) && matches(left_ids, right_.row_ids(r))) pair_with(r);
+            }
+        }
+        return matched;
+    }
+
+    void add_unmatched_left(logic_type left_value) {
+        const logic_type value = combine(op_, left_value, UNKNOWN);
+        if (!right_has_rows_) {
+            std::fill(tuple_.begin() + static_cast<std::ptrdiff_t>(left_arity_), tuple_.end(),
+                      plug_);
+            joined_.add_ids(tuple_.data(), value);
+            return;
+        }
+        // With every right variable paired, each right row gives this same tuple once more.
+        if (pairing_.unpaired_right.empty()) {
+            joined_.add_ids(tuple_.data(), value);
+            return;
+        }
+        for (Valuation::RowIndex r = 0; r < right_.row_count(); ++r) {
+            if (!right_.row_alive(r)) continue;
+            extend(right_.row_ids(r));
+            joined_.add_ids(tuple_.data(), value);
+        }
+    }
+
+    // The tuple's left part for an unmatched right row: the right row's values at paired
+    // positions, the left row's elsewhere (dummy_plug without a left row).
+    void fill_left_part(const ValueId* right_ids, const ValueId* left_ids) {
+        for (std::size_t i = 0; i < left_arity_; ++i) {
+            if (pairing_.partner[i] != NO_POSITION) {
+                tuple_[i] = right_ids[pairing_.partner[i]];
+            } else {
+                tuple_[i] = left_ids != nullptr ? left_ids[i] : plug_;
+            }
+        }
+    }
+
+    void add_unmatched_right(Valuation::RowIndex r) {
+        const ValueId* right_ids = right_.row_ids(r);
+        const logic_type value =
+            combine(op_, UNKNOWN, static_cast<logic_type>(right_.row_value(r)));
+        extend(right_ids);
+        // With every left variable paired, each left row gives this same tuple once more.
+        if (!left_has_rows_ || pairing_.all_left_paired) {
+            fill_left_part(right_ids, nullptr);
+            joined_.add_ids(tuple_.data(), value);
+            return;
+        }
+        for (Valuation::RowIndex l = 0; l < left_.row_count(); ++l) {
+            if (!left_.row_alive(l)) continue;
+            fill_left_part(right_ids, left_.row_ids(l));
+            joined_.add_ids(tuple_.data(), value);
+        }
+    }
+
+    const Pairing& pairing_;
+    const Valuation& left_;
+    const Valuation& right_;
+    const operation_type op_;
+    const std::size_t left_arity_;
+    const bool left_has_rows_;
+    const bool right_has_rows_;
+    const ValueId plug_;
+    std::vector<ValueId> tuple_;  // the row being built
+    std::vector<ValueId> key_;    // the paired values a left row looks the right rows up by
+    std::vector<bool> right_matched_;
+    Valuation joined_;
+};
+
 }  // namespace
 
 Result::Result(std::vector<std::string> variable_names)
@@ -71,131 +254,14 @@ void Result::negate() {
 // are added does not change the outcome. Step 4 does not loop over both sides: the right rows
 // are looked up by their values at the paired positions through an index.
 void Result::sum_Results_OP(const Result& other, operation_type op) {
-    const std::vector<std::string>& left_names = variable_names_;
-    const std::vector<std::string>& right_names = other.variable_names_;
-    const Valuation& left = stored();
-    const Valuation& right = other.stored();
-
-    std::unordered_map<std::string, std::size_t> first_right;
-    for (std::size_t j = 0; j < right_names.size(); ++j) first_right.try_emplace(right_names[j], j);
-
-    std::vector<std::ptrdiff_t> partner(left_names.size(), NO_POSITION);
-    std::vector<bool> right_paired(right_names.size(), false);
-    std::uint32_t right_mask = 0;
-    bool indexable = right_names.size() <= 32;
-    for (std::size_t i = 0; i < left_names.size(); ++i) {
-        auto found = first_right.find(left_names[i]);
-        if (found == first_right.end()) continue;
-        partner[i] = static_cast<std::ptrdiff_t>(found->second);
-        right_paired[found->second] = true;
-        if (indexable) right_mask |= 1u << found->second;
-    }
-    std::vector<std::size_t> unpaired_right;
-    for (std::size_t j = 0; j < right_names.size(); ++j) {
-        if (!right_paired[j]) unpaired_right.push_back(j);
-    }
-
-    const bool all_left_paired =
-        std::find(partner.begin(), partner.end(), NO_POSITION) == partner.end();
-    const std::size_t left_arity = left_names.size();
-    const std::size_t width = left_arity + unpaired_right.size();
-    const ValueId plug = ValueIds::instance().intern(dummy_plug());
-    Valuation joined;
-    joined.set_arity(width);
-    std::vector<ValueId> tuple(width);
-    // The tuple's right part from a right row.
-    auto extend = [&](const ValueId* right_ids) {
-        for (std::size_t k = 0; k < unpaired_right.size(); ++k) {
-            tuple[left_arity + k] = right_ids[unpaired_right[k]];
-        }
-    };
-    auto matches = [&](const ValueId* left_ids, const ValueId* right_ids) {
-        for (std::size_t i = 0; i < left_arity; ++i) {
-            if (partner[i] != NO_POSITION && left_ids[i] != right_ids[partner[i]]) return false;
-        }
-        return true;
-    };
-
-    const bool left_has_rows = left.alive_rows() > 0;
-    const bool right_has_rows = right.alive_rows() > 0;
-    std::vector<bool> right_matched(right.row_count(), false);
-    std::vector<ValueId> key(right_names.size(), 0);
-    for (Valuation::RowIndex l = 0; l < left.row_count(); ++l) {
-        if (!left.row_alive(l)) continue;
-        const ValueId* left_ids = left.row_ids(l);
-        const auto left_value = static_cast<logic_type>(left.row_value(l));
-        std::copy(left_ids, left_ids + left_arity, tuple.begin());
-        bool matched = false;
-        auto pair_with = [&](Valuation::RowIndex r) {
-            const ValueId* right_ids = right.row_ids(r);
-            extend(right_ids);
-            joined.add_ids(tuple.data(),
-                           combine(op, left_value, static_cast<logic_type>(right.row_value(r))));
-            matched = true;
-            right_matched[r] = true;
-        };
-        if (right_has_rows) {
-            if (indexable) {
-                for (std::size_t i = 0; i < left_arity; ++i) {
-                    if (partner[i] != NO_POSITION) key[partner[i]] = left_ids[i];
-                }
-                right.lookup(right_mask, key.data(), pair_with);
-            } else {
-                for (Valuation::RowIndex r = 0; r < right.row_count(); ++r) {
-                    if (right.row_alive(r) && matches(left_ids, right.row_ids(r))) pair_with(r);
-                }
-            }
-        }
-        if (matched) continue;
-        const logic_type value = combine(op, left_value, UNKNOWN);
-        if (!right_has_rows) {
-            std::fill(tuple.begin() + left_arity, tuple.end(), plug);
-            joined.add_ids(tuple.data(), value);
-            continue;
-        }
-        // With every right variable paired, each right row gives this same tuple once more.
-        if (unpaired_right.empty()) {
-            joined.add_ids(tuple.data(), value);
-            continue;
-        }
-        for (Valuation::RowIndex r = 0; r < right.row_count(); ++r) {
-            if (!right.row_alive(r)) continue;
-            extend(right.row_ids(r));
-            joined.add_ids(tuple.data(), value);
-        }
-    }
-
-    for (Valuation::RowIndex r = 0; r < right.row_count(); ++r) {
-        if (!right.row_alive(r) || right_matched[r]) continue;
-        const ValueId* right_ids = right.row_ids(r);
-        const logic_type value = combine(op, UNKNOWN, static_cast<logic_type>(right.row_value(r)));
-        extend(right_ids);
-        auto left_part = [&](const ValueId* left_ids) {
-            for (std::size_t i = 0; i < left_arity; ++i) {
-                if (partner[i] != NO_POSITION) {
-                    tuple[i] = right_ids[partner[i]];
-                } else {
-                    tuple[i] = left_ids != nullptr ? left_ids[i] : plug;
-                }
-            }
-        };
-        // With every left variable paired, each left row gives this same tuple once more.
-        if (!left_has_rows || all_left_paired) {
-            left_part(nullptr);
-            joined.add_ids(tuple.data(), value);
-            continue;
-        }
-        for (Valuation::RowIndex l = 0; l < left.row_count(); ++l) {
-            if (!left.row_alive(l)) continue;
-            left_part(left.row_ids(l));
-            joined.add_ids(tuple.data(), value);
-        }
-    }
-
-    std::vector<std::string> names = left_names;
-    for (std::size_t j : unpaired_right) names.push_back(right_names[j]);
+    const Pairing pairing = pair_variables(variable_names_, other.variable_names_);
+    Join join(pairing, stored(), other.stored(), op);
+    join.add_left_rows();
+    join.add_unmatched_right_rows();
+    std::vector<std::string> names = variable_names_;
+    for (std::size_t j : pairing.unpaired_right) names.push_back(other.variable_names_[j]);
     variable_names_ = std::move(names);
-    valuation_ = std::move(joined);
+    valuation_ = join.take();
 }
 
 // A requested name that this result does not hold projects to dummy_plug, the unknown truth

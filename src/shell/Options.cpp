@@ -44,6 +44,65 @@ options_result usage_error(const std::string& program, const std::string& proble
     return OPTIONS_USAGE;
 }
 
+// The value of --memory-limit: a positive whole number of MiB, at most 2^40; 0 when the text is
+// not one.
+std::size_t memory_limit_of(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long mebibytes = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || mebibytes == 0 || text[0] == '-' ||
+        mebibytes > (std::size_t{1} << 40)) {
+        return 0;
+    }
+    return static_cast<std::size_t>(mebibytes);
+}
+
+// The field an option without a value switches on, or null for the other options.
+bool* switch_of(int choice, Options& options) {
+    if (choice == OPTION_HELP) return &options.help;
+    if (choice == OPTION_VERSION) return &options.version;
+    if (choice == OPTION_GNU_ERRORS) return &options.gnu_errors;
+    return nullptr;
+}
+
+// Records the option getopt_long has just read (optarg holds its value). Returns the problem
+// with it, or an empty text when there is none.
+std::string apply_option(int choice, char** argv, Options& options) {
+    if (bool* field = switch_of(choice, options)) {
+        *field = true;
+        return "";
+    }
+    switch (choice) {
+        case 'e':
+            options.statements.emplace_back(optarg);
+            return "";
+        case OPTION_ON_ERROR:
+            if (std::strcmp(optarg, "status") != 0) {
+                return "invalid value '" + std::string(optarg) +
+                       "' for --on-error (the one value is 'status')";
+            }
+            options.status_on_error = true;
+            return "";
+        case OPTION_HISTORY:
+            if (*optarg == '\0') return "--history needs a file name";
+            options.history_file = optarg;
+            return "";
+        case OPTION_MEMORY_LIMIT: {
+            const std::size_t mebibytes = memory_limit_of(optarg);
+            if (mebibytes == 0) {
+                return "invalid value '" + std::string(optarg) +
+                       "' for --memory-limit (a number of MiB)";
+            }
+            options.memory_limit_mib = mebibytes;
+            return "";
+        }
+        case ':':
+            return "option '" + option_text(argv) + "' requires an argument";
+        default:
+            return "unrecognized option '" + option_text(argv) + "'";
+    }
+}
+
 }  // namespace
 
 std::string usage_text(const std::string& program) {
@@ -85,48 +144,8 @@ options_result parse_options(int argc, char** argv, Options& options) {
     for (;;) {
         const int choice = getopt_long(argc, argv, ":e:", long_options, nullptr);
         if (choice == -1) break;
-        switch (choice) {
-            case 'e':
-                options.statements.emplace_back(optarg);
-                break;
-            case OPTION_HELP:
-                options.help = true;
-                break;
-            case OPTION_VERSION:
-                options.version = true;
-                break;
-            case OPTION_ON_ERROR:
-                if (std::strcmp(optarg, "status") != 0) {
-                    return usage_error(program, "invalid value '" + std::string(optarg) +
-                                                    "' for --on-error (the one value is 'status')");
-                }
-                options.status_on_error = true;
-                break;
-            case OPTION_GNU_ERRORS:
-                options.gnu_errors = true;
-                break;
-            case OPTION_HISTORY:
-                if (*optarg == '\0') return usage_error(program, "--history needs a file name");
-                options.history_file = optarg;
-                break;
-            case OPTION_MEMORY_LIMIT: {
-                char* end = nullptr;
-                errno = 0;
-                const unsigned long long mebibytes = std::strtoull(optarg, &end, 10);
-                if (end == optarg || *end != '\0' || errno != 0 || mebibytes == 0 ||
-                    optarg[0] == '-' || mebibytes > (std::size_t{1} << 40)) {
-                    return usage_error(program, "invalid value '" + std::string(optarg) +
-                                                    "' for --memory-limit (a number of MiB)");
-                }
-                options.memory_limit_mib = static_cast<std::size_t>(mebibytes);
-                break;
-            }
-            case ':':
-                return usage_error(program,
-                                   "option '" + option_text(argv) + "' requires an argument");
-            default:
-                return usage_error(program, "unrecognized option '" + option_text(argv) + "'");
-        }
+        const std::string problem = apply_option(choice, argv, options);
+        if (!problem.empty()) return usage_error(program, problem);
     }
     for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
     if (options.help) {
