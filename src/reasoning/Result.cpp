@@ -50,7 +50,7 @@ Pairing pair_variables(const std::vector<std::string>& left_names,
     Pairing pairing;
     pairing.partner.assign(left_names.size(), NO_POSITION);
     pairing.right_width = right_names.size();
-    pairing.indexable = right_names.size() <= 32;
+    pairing.indexable = right_names.size() <= MAX_KEY_COLUMNS;
     std::vector<bool> right_paired(right_names.size(), false);
     for (std::size_t i = 0; i < left_names.size(); ++i) {
         auto found = first_right.find(left_names[i]);
