@@ -30,7 +30,6 @@
 #include "model/Constraints.h"
 #include "model/Relation.h"
 #include "model/ValueIds.h"
-#include "modules/ModuleBelief.h"
 #include "reasoning/IndependentModel.h"
 #include "reasoning/LocalProgram.h"
 #include "reasoning/ModuleLocal.h"
@@ -235,29 +234,14 @@ struct Loaded {
     bool clean;  // that line reported no error
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool starts_command(const std::string& line, const std::string& command) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    return first != std::string::npos && line.compare(first, command.size(), command) == 0;
-}
-
 // Runs the typed lines as the interpreter loop does, until the exit command or their end, and
 // returns the loaded modules, each with the line that appended it.
-std::vector<Loaded> run_lines(Application& app, const std::string& typed, bool& planned) {
-    const std::vector<std::string> lines = lines_of(typed);
+std::vector<Loaded> run_lines(Application& app) {
     std::vector<Loaded> loaded;
-    planned = false;
     for (std::size_t line = 0;; ++line) {
         const std::size_t errors = app.get_output()->errors_reported();
         const bool going_on = app.parse_line() != 0;
         const bool clean = app.get_output()->errors_reported() == errors;
-        if (line < lines.size() && starts_command(lines[line], "execute")) planned = true;
         // The list only grows at its end or is cut (clear, unloading), so a module still in its
         // place is the one recorded there.
         std::vector<Loaded> now;
@@ -275,37 +259,24 @@ std::vector<Loaded> run_lines(Application& app, const std::string& typed, bool& 
     }
 }
 
-// Whether the module is a world of a belief module.
-bool is_world(const std::vector<Loaded>& loaded, const ModuleGeneric* module) {
-    for (const Loaded& entry : loaded) {
-        if (entry.module->get_module_type() != MODULE_BELIEF_T) continue;
-        const auto& members = *static_cast<ModuleBelief*>(entry.module)->get_member_modules();
-        if (std::find(members.begin(), members.end(), module) != members.end()) return true;
-    }
-    return false;
-}
-
 // Why the reference cannot stand for the interpreter on this module, or "".
-std::string session_out_of_scope(const std::vector<Loaded>& loaded, const Loaded& entry,
-                                 bool planned, const ReadableModels& readable) {
+std::string session_out_of_scope(const Loaded& entry, const ReadableModels& readable) {
     auto& module = *static_cast<ModuleLocal*>(entry.module);
     // The modules of a program that failed to load are not all there to read: their constants
     // may have reached this module's domains.
     if (!entry.clean) return "loaded by an import that reported an error";
-    if (module.get_constraints() != nullptr && !module.get_constraints()->empty()) {
-        return "constraints";
-    }
     if (!module.get_add_database()->holds_no_rows() ||
         !module.get_remove_database()->holds_no_rows()) {
         return "add or remove rows";
     }
-    // A search reasons its worlds again with the actions' rules.
-    if (planned && is_world(loaded, entry.module)) return "a world of a planning search";
+    // A planning search reasons its worlds again with the actions' rules, and puts each world
+    // back whole afterwards (docs/decisions.md): the model is then again the one loading made.
     return out_of_scope(text_of(module), readable);
 }
 
 struct SessionReport {
     int in_scope = 0;
+    int tables_only = 0;                 // in scope, but their answers are not compared
     std::map<std::string, int> skipped;  // why, and how many modules
     int answers = 0;                     // queries compared
     std::vector<std::string> differences;
@@ -314,16 +285,21 @@ struct SessionReport {
 struct Computed {
     ModuleLocal* module;
     Model reference;
+    bool answers;  // whether the reference knows the module's answers too
 };
+
+bool has_constraints(ModuleLocal& module) {
+    return module.get_constraints() != nullptr && !module.get_constraints()->empty();
+}
 
 // The reference model of every module in scope. Each import's modules are pooled together
 // before any of them reasons; later imports cannot change their models.
-std::vector<Computed> compute_references(const std::vector<Loaded>& loaded, bool planned,
-                                         SessionReport& report) {
+std::vector<Computed> compute_references(const std::vector<Loaded>& loaded, SessionReport& report) {
     std::map<std::size_t, std::vector<const Loaded*>> imports;
     for (const Loaded& entry : loaded) {
-        if (entry.module->get_module_type() == MODULE_LOCAL_T)
+        if (entry.module->get_module_type() == MODULE_LOCAL_T) {
             imports[entry.line].push_back(&entry);
+        }
     }
     std::vector<Computed> computed;
     ReadableModels readable;
@@ -335,16 +311,22 @@ std::vector<Computed> compute_references(const std::vector<Loaded>& loaded, bool
         Pools pools;
         pool_program(program, pools);
         for (std::size_t k = 0; k < entries.size(); ++k) {
-            const std::string why = session_out_of_scope(loaded, *entries[k], planned, readable);
+            const std::string why = session_out_of_scope(*entries[k], readable);
             if (!why.empty()) {
                 ++report.skipped[why];
                 continue;
             }
+            // A module reasons with its own constraints switched off, so they do not change its
+            // model; but while they are violated it answers nothing, to queries and to rules of
+            // other modules alike, and the reference does not evaluate constraints.
+            auto* module = static_cast<ModuleLocal*>(entries[k]->module);
+            const bool answers = !has_constraints(*module);
             ++report.in_scope;
+            report.tables_only += answers ? 0 : 1;
             // Modules reason in the order of the list, each after those it reads.
             Model model = compute_model(program[k], pools, readable);
-            readable[program[k].name] = model;
-            computed.push_back({static_cast<ModuleLocal*>(entries[k]->module), std::move(model)});
+            if (answers) readable[program[k].name] = model;
+            computed.push_back({module, std::move(model), answers});
         }
     }
     return computed;
@@ -355,6 +337,7 @@ std::vector<Computed> compute_references(const std::vector<Loaded>& loaded, bool
 void compare_answers(Application& app, const Capture& out, const std::vector<Computed>& computed,
                      SessionReport& report) {
     for (const Computed& entry : computed) {
+        if (!entry.answers) continue;
         const std::string module = entry.module->get_name();
         for (const Relation* relation : *entry.module->get_relations()) {
             const std::size_t arity = relation->get_params()->size();
@@ -389,9 +372,8 @@ SessionReport compare_session(const std::string& typed,
         std::istringstream input(typed);
         std::ostringstream messages;
         Application app(&input, &std::cout, &messages);
-        bool planned = false;
-        const std::vector<Loaded> loaded = run_lines(app, typed, planned);
-        const std::vector<Computed> computed = compute_references(loaded, planned, report);
+        const std::vector<Loaded> loaded = run_lines(app);
+        const std::vector<Computed> computed = compute_references(loaded, report);
         if (compare_printed_answers) compare_answers(app, out, computed, report);
         for (const Computed& entry : computed) {
             for (std::string& difference : model_differences(
@@ -408,6 +390,7 @@ SessionReport compare_session(const std::string& typed,
 struct Totals {
     int sessions = 0;
     int in_scope = 0;
+    int tables_only = 0;
     int answers = 0;
     std::map<std::string, int> skipped;
     int differing = 0;
@@ -416,6 +399,7 @@ struct Totals {
     std::string add(const SessionReport& report, const std::string& name) {
         ++sessions;
         in_scope += report.in_scope;
+        tables_only += report.tables_only;
         answers += report.answers;
         for (const auto& [why, count] : report.skipped) skipped[why] += count;
         if (report.differences.empty() || ++differing > REPORTED_SESSIONS) return "";
@@ -435,7 +419,8 @@ struct Totals {
         // Too narrow a scope would compare nothing and pass.
         EXPECT_GT(in_scope, 0) << "no local module of the " << what << " is in scope";
         std::cout << "[ stats    ] " << sessions << " " << what << ": " << in_scope
-                  << " local modules compared (" << answers << " answers), out of scope:";
+                  << " local modules compared (" << tables_only
+                  << " with constraints: tables only; " << answers << " answers), out of scope:";
         for (const auto& [why, count] : skipped) std::cout << " " << count << " " << why << ";";
         std::cout << "\n";
     }
