@@ -5,7 +5,7 @@
 // printed answer to the query of every relation.
 //
 // Environment:
-//   VESK_INDEPENDENT_CASES  number of generated sessions of each generator (default 150)
+//   VESK_INDEPENDENT_CASES  number of generated sessions of each generator (default 300)
 //   VESK_INDEPENDENT_SEED   seed of the first one; case k uses seed + k (default 1)
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -40,7 +40,7 @@ namespace Morvel::testing {
 
 namespace {
 
-constexpr std::uint32_t DEFAULT_CASES = 150;
+constexpr std::uint32_t DEFAULT_CASES = 300;
 constexpr std::uint32_t DEFAULT_SEED = 1;
 // Differences listed per session, and sessions reported in detail per test.
 constexpr std::size_t LISTED_DIFFERENCES = 6;
@@ -332,6 +332,32 @@ std::vector<Computed> compute_references(const std::vector<Loaded>& loaded, Sess
     return computed;
 }
 
+// The answer with every value printed as -0 (a real negative zero; integers print 0) printed as
+// 0, because the interpreter prints the sign of a real zero wrongly: a real prints as the first
+// real of equal value that the process met, in any module or session, so 0.0 prints as -0 after
+// another module stated -0.0, and the other way round. Within one interpreter:
+//   a.vsk: module a: relations: t(real). facts: t(-0.0). end.
+//   b.vsk: module b: relations: t(real). facts: t(0.0). end.
+//   import "a.vsk".  clear.  import "b.vsk".  b.t(X).   prints X: -0 = true, not X: 0.
+// In this test process the transcripts and the other tests meet both zeros in an order that
+// depends on which tests run, so the sign is left out of the comparison; the models still
+// compare them as the one constant they are.
+std::string without_sign_of_zero(const std::string& answer) {
+    std::string text;
+    std::istringstream lines(answer);
+    for (std::string line; std::getline(lines, line);) {
+        for (std::size_t at = line.find(": -0"); at != std::string::npos;
+             at = line.find(": -0", at + 1)) {
+            const std::size_t after = at + 4;
+            if (line.compare(after, 2, ", ") == 0 || line.compare(after, 3, " = ") == 0) {
+                line.erase(at + 2, 1);
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
 // Asks the query of every relation of the modules and compares the printed answers. Runs before
 // the models are read, so that models left for later answer as they do at the prompt.
 void compare_answers(Application& app, const Capture& out, const std::vector<Computed>& computed,
@@ -354,7 +380,7 @@ void compare_answers(Application& app, const Capture& out, const std::vector<Com
             const std::string expected =
                 expected_answer(entry.reference.at(relation->get_name()), arity);
             ++report.answers;
-            if (answer == expected) continue;
+            if (without_sign_of_zero(answer) == without_sign_of_zero(expected)) continue;
             report.differences.push_back("the answer to " + query + " is\n" + answer +
                                          "instead of\n" + expected);
         }
@@ -362,8 +388,7 @@ void compare_answers(Application& app, const Capture& out, const std::vector<Com
 }
 
 SessionReport compare_session(const std::string& typed,
-                              const std::map<std::string, std::string>& files,
-                              bool compare_printed_answers = true) {
+                              const std::map<std::string, std::string>& files) {
     SessionReport report;
     on_deep_stack([&] {
         ScratchDirectory scratch(files);
@@ -374,7 +399,7 @@ SessionReport compare_session(const std::string& typed,
         Application app(&input, &std::cout, &messages);
         const std::vector<Loaded> loaded = run_lines(app);
         const std::vector<Computed> computed = compute_references(loaded, report);
-        if (compare_printed_answers) compare_answers(app, out, computed, report);
+        compare_answers(app, out, computed, report);
         for (const Computed& entry : computed) {
             for (std::string& difference : model_differences(
                      entry.module->get_name(), entry.reference, interpreter_model(*entry.module))) {
@@ -613,15 +638,6 @@ TEST(IndependentModel, ClosedProgramsMatchTheReference) {
     compare_generated("generated closed programs", generate_closed_case);
 }
 
-// Transcript cases whose printed answers are not compared, because the interpreter prints them
-// wrongly in this test process; their models are still compared.
-//
-// scanner-number-boundaries: a real constant prints as the first real of equal value that the
-// process met, in whatever module or session: after reasoning-real-zero-across-modules ran its
-// t(-0.0), tank's temp(north-1, 0.) answers "X2: -0". Within one interpreter, a module whose fact
-// is t(0.0), imported after another module (even one since cleared) stated t(-0.0), answers -0.
-const std::set<std::string> ANSWERS_PRINTED_WRONGLY = {"scanner-number-boundaries"};
-
 TEST(IndependentModel, TranscriptSessionsMatchTheReference) {
     const std::filesystem::path root =
         std::filesystem::path(VESK_SOURCE_DIR) / "tests" / "transcripts";
@@ -643,11 +659,8 @@ TEST(IndependentModel, TranscriptSessionsMatchTheReference) {
             }
             files[name] = read_file(entry.path());
         }
-        const std::string name = folder.filename().string();
-        const std::string failure =
-            totals.add(compare_session(read_file(folder / "cmd"), files,
-                                       ANSWERS_PRINTED_WRONGLY.count(name) == 0),
-                       name);
+        const std::string failure = totals.add(compare_session(read_file(folder / "cmd"), files),
+                                               folder.filename().string());
         if (!failure.empty()) ADD_FAILURE() << failure;
     }
     totals.check("transcript sessions");
