@@ -65,8 +65,16 @@ ModuleText text_of(ModuleLocal& module) {
                       module.get_rules(), &module.get_facts()};
 }
 
+std::string shown(const Row& tuple) {
+    std::string text = "(";
+    for (std::size_t k = 0; k < tuple.size(); ++k) text += (k ? ", " : "") + tuple[k].shown;
+    return text + ")";
+}
+
 // The interpreter's model table of every relation, undecided tuples of the products included.
-Model interpreter_model(ModuleLocal& module) {
+// Two rows of one table that hold equal constants are a fault of their own: each is listed in
+// the duplicates when they are asked for.
+Model interpreter_model(ModuleLocal& module, std::vector<std::string>* duplicates = nullptr) {
     Model model;
     const ValueIds& ids = ValueIds::instance();
     module.get_wsm_database()->for_each([&](const std::string& name, const Valuation& table) {
@@ -76,23 +84,20 @@ Model interpreter_model(ModuleLocal& module) {
             for (std::size_t k = 0; k < table.arity(); ++k) {
                 tuple.push_back(constant_of(*ids.value(row[k])));
             }
-            rows.emplace(std::move(tuple), truth_of_code(value));
+            const auto [place, inserted] = rows.emplace(tuple, truth_of_code(value));
+            if (!inserted && duplicates != nullptr) {
+                duplicates->push_back("module " + module.get_name() + ", relation " + name +
+                                      ", tuple " + shown(tuple) + ": two rows in the interpreter");
+            }
         });
     });
     return model;
-}
-
-std::string shown(const Row& tuple) {
-    std::string text = "(";
-    for (std::size_t k = 0; k < tuple.size(); ++k) text += (k ? ", " : "") + tuple[k].shown;
-    return text + ")";
 }
 
 // One line per tuple the two models hold differently, in relation and tuple order.
 std::vector<std::string> model_differences(const std::string& module, const Model& reference,
                                            const Model& interpreter) {
     std::vector<std::string> found;
-    const Table none;
     std::set<std::string> names;
     for (const auto& [name, table] : reference) names.insert(name);
     for (const auto& [name, table] : interpreter) names.insert(name);
@@ -401,8 +406,9 @@ SessionReport compare_session(const std::string& typed,
         const std::vector<Computed> computed = compute_references(loaded, report);
         compare_answers(app, out, computed, report);
         for (const Computed& entry : computed) {
-            for (std::string& difference : model_differences(
-                     entry.module->get_name(), entry.reference, interpreter_model(*entry.module))) {
+            const Model interpreter = interpreter_model(*entry.module, &report.differences);
+            for (std::string& difference :
+                 model_differences(entry.module->get_name(), entry.reference, interpreter)) {
                 report.differences.push_back(std::move(difference));
             }
         }
@@ -441,8 +447,15 @@ struct Totals {
 
     void check(const std::string& what) const {
         EXPECT_EQ(differing, 0) << differing << " of " << sessions << " sessions differ";
-        // Too narrow a scope would compare nothing and pass.
+        // Too narrow a scope would compare little or nothing and pass.
         EXPECT_GT(in_scope, 0) << "no local module of the " << what << " is in scope";
+        EXPECT_GT(answers, 0) << "no answer of the " << what << " is compared";
+        int out_of_scope = 0;
+        for (const auto& [why, count] : skipped) out_of_scope += count;
+        if (sessions >= 100) {
+            EXPECT_GE(in_scope, 2 * out_of_scope)
+                << "a third of the local modules or more of the " << what << " are out of scope";
+        }
         std::cout << "[ stats    ] " << sessions << " " << what << ": " << in_scope
                   << " local modules compared (" << tables_only
                   << " with constraints: tables only; " << answers << " answers), out of scope:";
