@@ -255,10 +255,16 @@ std::string rule_out_of_scope(const ModuleText& module, const Rule& rule,
     if (relation_named(module, head.get_relation()) == nullptr) {
         return "a rule head of an undeclared relation";
     }
-    // Without head variables every row of a branch fires on its own, and rows of several
-    // branches are joined with each other first: only one branch is read that way here.
+    // A head without variables over several branches reads the joins of whole answers, which
+    // are computed here for the module's own and readable relations only.
     if (is_ground(head) && rule.get_body()->size() > 1) {
-        return "a rule with a ground head and several branches";
+        for (const std::vector<Fact*>* branch : *rule.get_body()) {
+            for (const Fact* literal : *branch) {
+                if (literal->get_module() == "math") {
+                    return "a math literal in a rule with a ground head and several branches";
+                }
+            }
+        }
     }
     for (const std::vector<Fact*>* branch : *rule.get_body()) {
         std::string why = branch_out_of_scope(module, *branch, readable);
@@ -410,6 +416,116 @@ Row substitute(const Fact& literal, const Bindings& bindings) {
     return tuple;
 }
 
+// ---- Whole answers and their joins, for a head without variables over several branches.
+//
+// Without head variables nothing is projected: every row of the disjunction of the branches'
+// conjunctions fires on its own, and rows of different branches meet in that disjunction, where
+// a tuple missing on one side is unknown there. So these rules are evaluated by the joins as the
+// language defines them, rows that cannot fire included.
+
+// An answer: a list of variable names and a table of rows over them.
+struct Answer {
+    std::vector<std::string> names;
+    Table rows;
+};
+
+constexpr std::size_t NO_PARTNER = static_cast<std::size_t>(-1);
+
+// What a join puts where a row has no value: a constant of no type, equal only to itself.
+Constant filler() {
+    Constant constant;
+    constant.text = "<filler>";
+    constant.shown = "<filler>";
+    return constant;
+}
+
+// The literal's answer read from a table, its sign or set applied: a row over its distinct
+// variables (in byte order of their names) for every tuple it binds to, or the empty answer (no
+// variables, no rows) when it binds to none.
+Answer literal_answer(const Fact& literal, const Table& source) {
+    Answer answer;
+    std::set<std::string> names;
+    for (const Value* argument : *literal.get_params()) {
+        if (argument->get_type() == VARIABLE) names.insert(argument->text());
+    }
+    answer.names.assign(names.begin(), names.end());
+    for (const auto& [tuple, stored] : source) {
+        Bindings bindings;
+        if (!match(literal, tuple, bindings)) continue;
+        Row row;
+        for (const std::string& name : answer.names) row.push_back(bindings.at(name));
+        join_into(answer.rows, row, literal_value(literal, stored));
+    }
+    if (answer.rows.empty()) return Answer{};
+    return answer;
+}
+
+// The left row followed by the right row's values at the right variables without a partner.
+Row joined_row(const Row& left, const Row& right, const std::vector<std::size_t>& back) {
+    Row row = left;
+    for (std::size_t j = 0; j < right.size(); ++j) {
+        if (back[j] == NO_PARTNER) row.push_back(right[j]);
+    }
+    return row;
+}
+
+// A right row that matched no left row, placed over a left row (or over nothing): the left
+// variables take the partner's value where they have one.
+Row placed_row(const Row* left, const Row& right, const std::vector<std::size_t>& partner,
+               const std::vector<std::size_t>& back) {
+    Row row;
+    for (std::size_t i = 0; i < partner.size(); ++i) {
+        row.push_back(partner[i] != NO_PARTNER ? right[partner[i]]
+                      : left != nullptr        ? (*left)[i]
+                                               : filler());
+    }
+    return joined_row(row, right, back);
+}
+
+// Joins two answers on their shared variables, rows that find no partner meeting unknown.
+Answer join(const Answer& left, const Answer& right, Truth (*op)(Truth, Truth)) {
+    std::vector<std::size_t> partner(left.names.size(), NO_PARTNER);
+    std::vector<std::size_t> back(right.names.size(), NO_PARTNER);
+    for (std::size_t i = 0; i < left.names.size(); ++i) {
+        for (std::size_t j = 0; j < right.names.size() && partner[i] == NO_PARTNER; ++j) {
+            if (left.names[i] == right.names[j]) partner[i] = j, back[j] = i;
+        }
+    }
+    Answer out{left.names, {}};
+    for (std::size_t j = 0; j < right.names.size(); ++j) {
+        if (back[j] == NO_PARTNER) out.names.push_back(right.names[j]);
+    }
+    std::set<Row> right_matched;
+    for (const auto& [k, v] : left.rows) {
+        bool matched = false;
+        for (const auto& [k2, v2] : right.rows) {
+            bool agree = true;
+            for (std::size_t i = 0; i < partner.size(); ++i) {
+                agree = agree && (partner[i] == NO_PARTNER || k[i] == k2[partner[i]]);
+            }
+            if (!agree) continue;
+            join_into(out.rows, joined_row(k, k2, back), op(v, v2));
+            matched = true;
+            right_matched.insert(k2);
+        }
+        if (matched) continue;
+        if (right.rows.empty()) {
+            join_into(out.rows, joined_row(k, Row(right.names.size(), filler()), back), op(v, U));
+        }
+        for (const auto& [k2, v2] : right.rows)
+            join_into(out.rows, joined_row(k, k2, back), op(v, U));
+    }
+    for (const auto& [k2, v2] : right.rows) {
+        if (right_matched.count(k2) != 0) continue;
+        if (left.rows.empty())
+            join_into(out.rows, placed_row(nullptr, k2, partner, back), op(U, v2));
+        for (const auto& [k, v] : left.rows) {
+            join_into(out.rows, placed_row(&k, k2, partner, back), op(U, v2));
+        }
+    }
+    return out;
+}
+
 class Reasoner {
   public:
     Reasoner(const ModuleText& module, Pools& pools, const ReadableModels& readable);
@@ -424,6 +540,8 @@ class Reasoner {
     void run_phase_three(const Model& phase_one);
     bool apply(const Rule& rule, Truth target);
     std::vector<Row> firing_tuples(const Rule& rule, Truth target) const;
+    bool joined_body_has(const Rule& rule, Truth target) const;
+    const Table& source(const Fact& literal) const;
     std::vector<Witness> witnesses(const std::vector<Fact*>& branch) const;
     void extend(const Witness& witness, const Fact& literal, std::vector<Witness>& out) const;
     bool fire(const Fact& head, const Row& tuple, Truth value);
@@ -561,6 +679,10 @@ bool Reasoner::apply(const Rule& rule, Truth target) {
 std::vector<Row> Reasoner::firing_tuples(const Rule& rule, Truth target) const {
     const Fact& head = *rule.get_head();
     std::vector<Row> firing;
+    if (is_ground(head) && rule.get_body()->size() > 1) {
+        if (joined_body_has(rule, target)) firing.push_back(substitute(head, {}));
+        return firing;
+    }
     if (is_ground(head)) {
         for (const std::vector<Fact*>* branch : *rule.get_body()) {
             for (const Witness& witness : witnesses(*branch)) {
@@ -581,6 +703,31 @@ std::vector<Row> Reasoner::firing_tuples(const Rule& rule, Truth target) const {
         if (value == target) firing.push_back(tuple);
     }
     return firing;
+}
+
+// Whether the disjunction of the branches' conjunctions, joined whole, has a row of the target
+// value (a rule whose head has no variables, over several branches, without math literals).
+bool Reasoner::joined_body_has(const Rule& rule, Truth target) const {
+    Answer body;
+    for (const std::vector<Fact*>* branch : *rule.get_body()) {
+        Answer conjunction{{}, {{Row{}, T}}};
+        for (const Fact* literal : *branch) {
+            conjunction = join(conjunction, literal_answer(*literal, source(*literal)), truth_and);
+        }
+        body = join(body, conjunction, truth_or);
+    }
+    for (const auto& [row, value] : body.rows) {
+        if (value == target) return true;
+    }
+    return false;
+}
+
+// The table a literal of the module's own or of a readable module reads; another module answers
+// from its finished model, its unknown tuples included.
+const Table& Reasoner::source(const Fact& literal) const {
+    const Model& model =
+        literal.get_module() == module_.name ? model_ : readable_.at(literal.get_module());
+    return model.at(literal.get_relation());
 }
 
 // The witnesses of a branch whose value is true or inconsistent. A literal that reads no stored
@@ -606,10 +753,7 @@ void Reasoner::extend(const Witness& witness, const Fact& literal,
         keep(witness.bindings, truth_and(witness.value, literal_value(literal, answer)));
         return;
     }
-    // Another module answers from its finished model, its unknown tuples included.
-    const Model& source =
-        literal.get_module() == module_.name ? model_ : readable_.at(literal.get_module());
-    for (const auto& [tuple, stored] : source.at(literal.get_relation())) {
+    for (const auto& [tuple, stored] : source(literal)) {
         Bindings bindings = witness.bindings;
         if (!match(literal, tuple, bindings)) continue;
         keep(std::move(bindings), truth_and(witness.value, literal_value(literal, stored)));

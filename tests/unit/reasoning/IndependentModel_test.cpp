@@ -570,6 +570,14 @@ const HandCase HAND_CASES[] = {
      "module m: domains: literal d. relations: q(d). p(d). rules: -p(b) :- q(X). "
      "facts: q(a). end.",
      "p", "(a)=unknown (b)=false"},
+    {"branches of a head without variables meet row by row: a conflict beside a truth",
+     "module m: domains: literal d. relations: q(d). r(d). p(d). rules: p(a) :- q(X) | r(X). "
+     "facts: q(b). -q(b). r(c). end.",
+     "p", "(a)=inconsistent (b)=unknown (c)=unknown"},
+    {"branches of a head without variables meet row by row: a truth over a conflict",
+     "module m: domains: literal d. relations: q(d). r(d). p(d). rules: p(a) :- q(X) | r(X). "
+     "facts: q(b). -q(b). r(b). end.",
+     "p", "(a)=true (b)=unknown"},
     {"derived constants join the domain of the head's relation",
      "module m: domains: literal d. literal e. relations: q(d). p(e). "
      "rules: p(X) :- q(X). facts: q(a). end.",
@@ -609,15 +617,16 @@ TEST_F(IndependentModelTest, ModulesReadingWhatTheReferenceCannotComputeAreOutOf
         "module b: domains: literal d. relations: q(d). rules: q(X) :- a.p(X). end.\n"
         "module c: domains: literal d. relations: q(d). s(d). rules: "
         "q(X) :- s(X), math.lt(N, 3). end.\n"
-        "module e: domains: literal d. relations: p(d). q(d). rules: "
-        "p(a) :- q(X) | q(a). end.");
+        "module e: domains: literal d. relations: p(d). q(d, integer). rules: "
+        "p(a) :- q(X, N), math.lt(N, 3) | q(a, 1). end.");
     ASSERT_EQ(modules.size(), 4u);
     EXPECT_EQ(out_of_scope(text_of(*modules[0])), "");
     EXPECT_EQ(out_of_scope(text_of(*modules[1])), "a rule reading a module out of scope");
     EXPECT_EQ(out_of_scope(text_of(*modules[1]), {{"a", Model{{"p", Table{}}}}}), "");
     EXPECT_EQ(out_of_scope(text_of(*modules[2])),
               "a math literal with a variable no literal before it binds");
-    EXPECT_EQ(out_of_scope(text_of(*modules[3])), "a rule with a ground head and several branches");
+    EXPECT_EQ(out_of_scope(text_of(*modules[3])),
+              "a math literal in a rule with a ground head and several branches");
 }
 
 TEST_F(IndependentModelTest, RulesReadAnotherModulesFinishedModel) {
