@@ -512,13 +512,15 @@ Answer join(const Answer& left, const Answer& right, Truth (*op)(Truth, Truth)) 
         if (right.rows.empty()) {
             join_into(out.rows, joined_row(k, Row(right.names.size(), filler()), back), op(v, U));
         }
-        for (const auto& [k2, v2] : right.rows)
+        for (const auto& [k2, v2] : right.rows) {
             join_into(out.rows, joined_row(k, k2, back), op(v, U));
+        }
     }
     for (const auto& [k2, v2] : right.rows) {
         if (right_matched.count(k2) != 0) continue;
-        if (left.rows.empty())
+        if (left.rows.empty()) {
             join_into(out.rows, placed_row(nullptr, k2, partner, back), op(U, v2));
+        }
         for (const auto& [k, v] : left.rows) {
             join_into(out.rows, placed_row(&k, k2, partner, back), op(U, v2));
         }
