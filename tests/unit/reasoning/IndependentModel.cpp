@@ -469,8 +469,9 @@ Row joined_row(const Row& left, const Row& right, const std::vector<std::size_t>
     return row;
 }
 
-// A right row that matched no left row, placed over a left row (or over nothing): the left
-// variables take the partner's value where they have one.
+// A right row that matched no left row, placed over a left row (borrowed; null when the left
+// side has no rows, and fillers stand for it): the left variables take the partner's value where
+// they have one.
 Row placed_row(const Row* left, const Row& right, const std::vector<std::size_t>& partner,
                const std::vector<std::size_t>& back) {
     Row row;

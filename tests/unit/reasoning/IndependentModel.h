@@ -57,14 +57,15 @@ using Table = std::map<Row, Truth>;
 /// Relation name to its table.
 using Model = std::map<std::string, Table>;
 
-/// What the reference reads of a local module: borrowed parts of the parsed program.
+/// What the reference reads of a local module: parts of the parsed program, all borrowed from
+/// the module, which must outlive this.
 struct ModuleText {
     std::string name;
-    const std::vector<Relation*>* relations = nullptr;
+    const std::vector<Relation*>* relations = nullptr;  // borrowed
     /// The declared domains followed by the built-in ones.
-    const std::vector<Domain*>* domains = nullptr;
-    const std::vector<Rule*>* rules = nullptr;
-    const FactList* facts = nullptr;
+    const std::vector<Domain*>* domains = nullptr;  // borrowed
+    const std::vector<Rule*>* rules = nullptr;      // borrowed
+    const FactList* facts = nullptr;                // borrowed
 };
 
 /// The constants of every domain of every module: the extension of the domain, which the domain

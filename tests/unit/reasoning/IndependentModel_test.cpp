@@ -233,7 +233,7 @@ class Capture {
 
 // A loaded module and the typed line whose command appended it.
 struct Loaded {
-    ModuleGeneric* module;
+    ModuleGeneric* module;  // borrowed from the interpreter's list
     std::string name;
     std::size_t line;
     bool clean;  // that line reported no error
@@ -288,7 +288,7 @@ struct SessionReport {
 };
 
 struct Computed {
-    ModuleLocal* module;
+    ModuleLocal* module;  // borrowed from the interpreter's list
     Model reference;
     bool answers;  // whether the reference knows the module's answers too
 };
