@@ -1,8 +1,13 @@
 // Test support: one whole interpreter session run in this process, the way a user at the prompt
-// would run it, with everything it prints captured.
+// would run it, with everything it prints captured; and the pieces such a run is made of, for
+// tests that drive the interpreter themselves.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace Morvel::testing {
@@ -20,5 +25,39 @@ struct SessionOutput {
 /// and the scratch directory removed afterwards.
 SessionOutput run_session(const std::string& lines,
                           const std::map<std::string, std::string>& files = {});
+
+/// Runs the work on a thread with the stack the interpreter has in the program (see
+/// src/shell/main.cpp), so that deep input and long chains recurse as they do there; an exception
+/// the work throws is thrown again here.
+void on_deep_stack(const std::function<void()>& work);
+
+/// A fresh directory holding the files (name to content, in folders where the name has them),
+/// made the working directory for as long as it lives, then removed.
+class ScratchDirectory {
+  public:
+    explicit ScratchDirectory(const std::map<std::string, std::string>& files = {});
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    ~ScratchDirectory();
+
+  private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+/// Points a standard stream at a string buffer for as long as it lives.
+class Capture {
+  public:
+    explicit Capture(std::ostream& stream) : stream_(stream), saved_(stream.rdbuf(text_.rdbuf())) {}
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    ~Capture() { stream_.rdbuf(saved_); }
+    std::string text() const { return text_.str(); }
+
+  private:
+    std::ostream& stream_;
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
 
 }  // namespace Morvel::testing

@@ -9,7 +9,6 @@
 //                            case-<seed> in it ("cmd" and the program files), so that it can be
 //                            run by hand with the interpreter: cd case-<seed> && vesk < cmd
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cctype>
@@ -49,36 +48,6 @@ std::uint32_t setting(const char* name, std::uint32_t fallback) {
         return fallback;
     }
     return static_cast<std::uint32_t>(value);
-}
-
-// Runs the work on a thread with the interpreter's deep stack (see src/shell/main.cpp), so that
-// sessions with deeply nested lines run as they do in the interpreter.
-void on_deep_stack(const std::function<void()>& work) {
-    struct Job {
-        const std::function<void()>* work;
-        std::exception_ptr error;
-    } job{&work, nullptr};
-    void* (*body)(void*) = [](void* argument) -> void* {
-        Job* job = static_cast<Job*>(argument);
-        try {
-            (*job->work)();
-        } catch (...) {
-            job->error = std::current_exception();
-        }
-        return nullptr;
-    };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_t thread;
-    const bool started = pthread_attr_setstacksize(&attributes, std::size_t{1} << 30) == 0 &&
-                         pthread_create(&thread, &attributes, body, &job) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!started) {
-        work();
-        return;
-    }
-    pthread_join(thread, nullptr);
-    if (job.error) std::rethrow_exception(job.error);
 }
 
 struct TwoRuns {

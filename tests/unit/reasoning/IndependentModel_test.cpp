@@ -8,7 +8,6 @@
 //   VESK_INDEPENDENT_CASES  number of generated sessions of each generator (default 300)
 //   VESK_INDEPENDENT_SEED   seed of the first one; case k uses seed + k (default 1)
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Session.h"
 #include "base/Output.h"
 #include "model/Constraints.h"
 #include "model/Relation.h"
@@ -159,77 +159,6 @@ std::string expected_answer(const Table& table, std::size_t arity) {
 }
 
 // ---- One session, run line by line with the interpreter kept alive afterwards.
-
-// Runs the work on a thread with the interpreter's deep stack (see src/shell/main.cpp), so that
-// sessions with deeply nested lines run as they do in the interpreter.
-void on_deep_stack(const std::function<void()>& work) {
-    struct Job {
-        const std::function<void()>* work;
-        std::exception_ptr error;
-    } job{&work, nullptr};
-    void* (*body)(void*) = [](void* argument) -> void* {
-        Job* job = static_cast<Job*>(argument);
-        try {
-            (*job->work)();
-        } catch (...) {
-            job->error = std::current_exception();
-        }
-        return nullptr;
-    };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_t thread;
-    const bool started = pthread_attr_setstacksize(&attributes, std::size_t{1} << 30) == 0 &&
-                         pthread_create(&thread, &attributes, body, &job) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!started) {
-        work();
-        return;
-    }
-    pthread_join(thread, nullptr);
-    if (job.error) std::rethrow_exception(job.error);
-}
-
-// A fresh working directory holding the files, for as long as it lives.
-class ScratchDirectory {
-  public:
-    explicit ScratchDirectory(const std::map<std::string, std::string>& files)
-        : previous_(std::filesystem::current_path()) {
-        std::string pattern = std::filesystem::temp_directory_path() / "vesk-independent-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-        for (const auto& [name, content] : files) {
-            std::ofstream(path_ / name, std::ios::binary) << content;
-        }
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-  private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
-
-// Points a standard stream at a string buffer for as long as it lives.
-class Capture {
-  public:
-    explicit Capture(std::ostream& stream) : stream_(stream), saved_(stream.rdbuf(text_.rdbuf())) {}
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-    ~Capture() { stream_.rdbuf(saved_); }
-    std::string text() const { return text_.str(); }
-
-  private:
-    std::ostream& stream_;
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
 
 // A loaded module and the typed line whose command appended it.
 struct Loaded {
