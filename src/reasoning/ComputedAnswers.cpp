@@ -1,8 +1,6 @@
 // ComputedAnswers: the record of one computation's questions to computed modules.
 #include "reasoning/ComputedAnswers.h"
 
-#include <cstring>
-
 #include "model/Value.h"
 #include "model/ValueIds.h"
 
@@ -27,15 +25,26 @@ ComputedAnswers* ComputedAnswers::current() {
 }
 
 std::optional<std::string> ComputedAnswers::key_of(const Fact* literal, const Bindings& bindings) {
-    // The literal object stands for its module, relation, sign and arguments; the bound values
-    // by id, as the tables hold them.
-    std::string key(reinterpret_cast<const char*>(&literal), sizeof literal);
+    if (literal->get_bel_params() != nullptr) return std::nullopt;
+    // The question as the module gets it: module, relation, sign or set, and per argument the
+    // id of its constant or bound value, or the name of a variable left unbound. Ids, not
+    // printed values: printing rounds reals.
+    std::string key = literal->get_module() + '\0' + literal->get_relation() + '\0';
+    key += static_cast<char>(literal->get_value());
+    if (literal->is_set_query()) key += literal->get_set_string();
     const ValueIds& ids = ValueIds::instance();
-    for (const auto& [name, value] : bindings) {
-        const ValueId id = ids.find(value);
+    for (const Value* argument : *literal->get_params()) {
+        if (argument->get_type() == VARIABLE) {
+            const auto bound = bindings.find(argument->text());
+            if (bound == bindings.end()) {
+                key += '\0' + argument->text() + '\0';
+                continue;
+            }
+            argument = bound->second;
+        }
+        const ValueId id = ids.find(argument);
         if (id == NO_VALUE_ID) return std::nullopt;
-        key += name;
-        key += '\0';
+        key += '\1';
         key.append(reinterpret_cast<const char*>(&id), sizeof id);
     }
     return key;

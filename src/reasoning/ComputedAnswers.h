@@ -1,8 +1,8 @@
 // ComputedAnswers: what computed modules (math, plugins) answered during one model computation,
-// by literal and binding, so that each distinct question is asked once per computation whichever
-// path computes the model. A plugin then runs as often with a debug switch on (the plain
-// computation, which evaluates every rule in full on every pass) as with every switch off (the
-// rule engine).
+// by question (the literal with its bound values), so that each distinct question is asked once
+// per computation whichever path computes the model. A plugin then runs as often with a debug
+// switch on (the plain computation, which evaluates every rule in full on every pass) as with every
+// switch off (the rule engine).
 #pragma once
 
 #include <memory>
@@ -34,8 +34,9 @@ class ComputedAnswers {
     /// The record in force, or null outside a model computation.
     static ComputedAnswers* current();
 
-    /// The text that names the question, or nothing when a bound value has no id (it was never
-    /// in a table, so the question is asked as it comes).
+    /// The text that names the question the literal asks with the bindings, whichever literal
+    /// of which rule asks it; nothing when a value has no id (it was never in a table, so the
+    /// question is asked as it comes) or the literal is a belief literal.
     static std::optional<std::string> key_of(const Fact* literal, const Bindings& bindings);
     /// The answer given before to the question of that key, if any.
     std::optional<logic_type> find(const std::string& key) const;

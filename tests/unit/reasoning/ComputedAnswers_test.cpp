@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Session.h"
 #include "shell/Process.h"
 
 namespace Morvel::testing {
@@ -72,15 +73,38 @@ std::vector<std::string> recorded_calls(const std::string& debug_switch) {
     return names;
 }
 
-TEST(ComputedAnswers, APluginRunsOncePerBindingWhateverDebugSwitchIsOn) {
+TEST(ComputedAnswers, APluginRunsOncePerQuestionWhateverDebugSwitchIsOn) {
     const std::vector<std::string> without = recorded_calls("");
-    // p's literal is asked about a and b, r's about c, s's first about a and b, its second
-    // about a.
-    const std::vector<std::string> expected = {"a", "a", "a", "b", "b", "c"};
+    // p's literal asks about a and b, r's about c; s's literals ask the same questions again,
+    // which were answered already.
+    const std::vector<std::string> expected = {"a", "b", "c"};
     EXPECT_EQ(without, expected);
     for (const char* debug_switch : {"evaluation", "planning", "composite", "constraints",
                                      "disposable", "database", "probing", "warning"}) {
         EXPECT_EQ(recorded_calls(debug_switch), without) << debug_switch;
+    }
+}
+
+// Two reals that print alike are two questions: each gets its own answer.
+TEST(ComputedAnswers, ValuesThatPrintAlikeAreAskedApart) {
+    const char* const program = R"(module m:
+  relations:
+    w(real).
+    v(real).
+  rules:
+    v(X) :- w(X), math.ltR(X, 1.00000015).
+  facts:
+    w(1.0000001).
+    w(1.0000002).
+end.
+)";
+    for (const char* debug_switch : {"", "evaluation"}) {
+        std::string lines;
+        if (*debug_switch != '\0') lines += std::string("debug \"") + debug_switch + "\" enable.\n";
+        lines += "import \"m.vsk\".\nm.v(X).\n";
+        const SessionOutput output = run_session(lines, {{"m.vsk", program}});
+        const std::string answer = output.out.substr(output.out.rfind("== Results =="));
+        EXPECT_EQ(answer, "== Results ==\nX: 1 = true\n# \nThanks for using!\n") << debug_switch;
     }
 }
 
