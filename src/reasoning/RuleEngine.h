@@ -1,7 +1,7 @@
 // RuleEngine: the model computation of a local module with work proportional to change. It runs
-// the same three phases, passes and rule order as ModuleLocal::reason_plainly and reaches the same
-// model, but a rule run after the first in a phase looks only at the head tuples that the tuples
-// changed since its previous run can affect, found by joins on indexed relations.
+// the same three phases (ThreePhases), passes and rule order as PlainComputation and reaches the
+// same model, but a rule run after the first in a phase looks only at the head tuples that the
+// tuples changed since its previous run can affect, found by joins on indexed relations.
 #pragma once
 
 #include <cstdint>

@@ -77,7 +77,7 @@ struct RuleEngine::OverlayView {
 
 struct RuleEngine::CompiledRule {
     const Rule* rule = nullptr;  // borrowed
-    bool plain = false;          // evaluated by ModuleLocal::reason_about_rule
+    bool plain = false;          // evaluated by PlainComputation::reason_about_rule
     bool negated_head = false;
     std::string head_relation;
     std::string head_module;
