@@ -85,4 +85,18 @@ class ModelStore {
     virtual std::unique_ptr<StaticTables>& static_tables() = 0;
 };
 
+// ---- The order in which a model computation first meets the module's constants. Values equal
+// in content but written apart (0.0 and -0.0) print as the one met first, so every path meets
+// them in this order, and a model left for later has them interned at import in this order.
+
+/// The beginning facts' arguments, then the constants of the domains' pools: what initialising
+/// the model meets.
+void intern_beginning_constants(ModelStore& store);
+/// The rule's constants, head first, then every literal of every alternative as written: what a
+/// computation meets when the rule first runs (rules first run in rule order, each after the
+/// ones before it fired).
+void intern_rule_constants(const Rule& rule);
+/// All of the above, rules in order: what a deferred model's computation will meet.
+void intern_constants_in_model_order(ModelStore& store);
+
 }  // namespace Morvel

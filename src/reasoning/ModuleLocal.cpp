@@ -179,31 +179,9 @@ std::optional<Result> ModuleLocal::answer_on_demand(Fact* fact) {
 
 void ModuleLocal::defer_reasoning(ModuleShape shape) {
     deferred_shape_ = shape;
-    // The constants are interned now, in the order the model computation would intern them:
-    // values equal in content but written apart (0.0 and -0.0) are printed as the first one
-    // interned, so the order must not depend on when the model is computed.
-    ValueIds& ids = ValueIds::instance();
-    for (const FactList::Row fact : get_facts()) {
-        for (const Value* argument : fact.arguments) ids.intern(argument);
-    }
-    if (VariableSpace* space = interpreter_variable_space()) {
-        for (const Domain* domain : *domains_) {
-            // A pool holds the table's own copies, interned when pooled, but for reals.
-            if (domain->get_type() != REAL) continue;
-            const VariableSpace::Pool* pool =
-                space->get_space_of(domain->get_type(), name_, domain->get_name());
-            if (pool != nullptr) pool->for_each([&ids](const Value* value) { ids.intern(value); });
-        }
-    }
-    for (const Rule* rule : *rules_) {
-        for (const std::vector<Fact*>* alternative : *rule->get_body()) {
-            for (const Fact* literal : *alternative) {
-                for (const Value* argument : *literal->get_params()) {
-                    if (argument->get_type() != VARIABLE) ids.intern(argument);
-                }
-            }
-        }
-    }
+    // The constants are interned now, in the order the model computation would meet them, so
+    // that which of two values equal in content prints does not depend on when it runs.
+    intern_constants_in_model_order(*this);
     deferred_ = true;
 }
 

@@ -77,6 +77,7 @@ bool ModuleLocal::fire(const Fact* head, std::vector<std::vector<Value*>>& tuple
 }
 
 void ModuleLocal::initialize_database() {
+    intern_beginning_constants(*this);
     wsm_.clear();
     for (const Relation* relation : *relations_) {
         Valuation& table = wsm_.table(relation->get_name());

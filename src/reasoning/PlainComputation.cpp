@@ -51,10 +51,15 @@ void PlainComputation::run() {
     run_three_phases(store_, passes);
 }
 
+void PlainComputation::meet(const Rule* rule) {
+    if (met_.insert(rule).second) intern_rule_constants(*rule);
+}
+
 bool PlainComputation::pass(logic_type target, bool& weight_changed) {
     bool gained = false;
     for (const Rule* rule : *store_.get_rules()) {
         poll_interrupt();
+        meet(rule);
         // The head's table is looked up only after the rule ran, so that a failure of its body
         // is the one reported.
         const Valuation* table = store_.model().find(rule->get_head()->get_relation());
@@ -70,6 +75,7 @@ bool PlainComputation::pass_without(const Database& inconsistent) {
     bool changed = false;
     for (const Rule* rule : *store_.get_rules()) {
         poll_interrupt();
+        meet(rule);
         const std::string& head = rule->get_head()->get_relation();
         const std::size_t weight = phase_two_weight(store_.model_table(head));
         reason_about_rule(rule, TRUE);

@@ -5,6 +5,8 @@
 // constraint checks, active constraints, rules the rule engine cannot compile).
 #pragma once
 
+#include <unordered_set>
+
 #include "model/TruthValue.h"
 
 namespace Morvel {
@@ -35,11 +37,15 @@ class PlainComputation {
     bool pass_without(const Database& inconsistent);
 
   private:
+    // Interns the rule's constants when it first runs in this computation, as the rule engine
+    // does when it compiles it (see intern_rule_constants).
+    void meet(const Rule* rule);
     // The answer to one body literal, given the conjunction so far as the bindings for literals
     // of computed modules; sign and set not yet applied.
     Result answer_literal(Fact* literal, const Result& conjunction);
 
     ModelStore& store_;
+    std::unordered_set<const Rule*> met_;  // rules that ran in this computation
 };
 
 }  // namespace Morvel

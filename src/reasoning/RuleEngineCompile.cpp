@@ -63,6 +63,7 @@ RuleEngine::Fixed RuleEngine::fixed_variables(const Rule* rule) const {
 }
 
 std::unique_ptr<RuleEngine::CompiledRule> RuleEngine::compile_rule(const Rule* rule) {
+    intern_rule_constants(*rule);
     auto compiled = std::make_unique<CompiledRule>();
     compiled->rule = rule;
     std::map<std::string, int> slot_of;
