@@ -15,7 +15,6 @@
 #include "model/Fact.h"
 #include "model/Relation.h"
 #include "model/Rule.h"
-#include "model/VariableSpace.h"
 #include "reasoning/Evaluation.h"
 #include "reasoning/FactDatabase.h"
 #include "reasoning/ModelComputation.h"
