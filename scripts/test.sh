@@ -12,8 +12,10 @@ cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DVESK_WERROR=ON
 cmake --build build-sanitize -j"$jobs"
+# The sanitizers make a generated session many times slower; the normal build runs the full
+# count of generated sessions, this one a third of it.
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs")
+    VESK_DIFFERENTIAL_CASES=100 VESK_INDEPENDENT_CASES=100 ctest --output-on-failure -j"$jobs")
 # Fuzzing: each libFuzzer target runs for a minute from the seeds (and what earlier runs kept in
 # build-fuzz/fuzz/corpus); a crash, leak, sanitizer report or slow input fails the script and is
 # saved under build-fuzz/fuzz/artifacts (docs/fuzzing.md).
@@ -27,3 +29,4 @@ for target in line import session; do
         -dict=fuzz/vesk.dict -artifact_prefix="$PWD/build-fuzz/fuzz/artifacts/$target-" \
         -print_final_stats=1 "build-fuzz/fuzz/corpus/$target" "build-fuzz/fuzz/seeds/$target"
 done
+echo "scripts/test.sh: all tests passed in $SECONDS s"

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,18 +115,44 @@ TEST(Scanner, Locations) {
     EXPECT_EQ(tokens[3].line, 4u);
 }
 
-TEST(Scanner, LongTokensScanQuickly) {
-    // A token longer than the read buffer must not be re-scanned once per small read.
-    const std::string identifier(1 << 20, 'a');
-    const std::string variable = "X" + std::string((1 << 20) - 1, 'y');
-    const std::string text = "\"" + std::string((1 << 20) - 2, 's') + "\"";
-    for (const std::string& line : {identifier, variable, text}) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto tokens = scan(line);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        ASSERT_EQ(tokens.size(), 2u);
-        EXPECT_EQ(tokens.front().value.find(" ("), line.size());  // the whole text is one value
-        EXPECT_LT(elapsed, std::chrono::seconds(1));
+// The processor time this thread spends on the work, the least of three runs.
+double cpu_seconds_of(const std::function<void()>& work) {
+    double least = 0;
+    for (int run = 0; run < 3; ++run) {
+        timespec start{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        work();
+        timespec end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
+                               static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+        if (run == 0 || seconds < least) least = seconds;
+    }
+    return least;
+}
+
+TEST(Scanner, LongTokensScanInLinearTime) {
+    // A token longer than the read buffer must not be re-scanned once per small read: a token
+    // eight times as long takes about eight times the processor time, where re-scanning would
+    // take sixty-four times. The bound leaves room for a noisy machine, and a little more for
+    // runs too short to measure well.
+    const std::function<std::string(std::size_t)> tokens_of_length[] = {
+        [](std::size_t length) { return std::string(length, 'a'); },
+        [](std::size_t length) { return "X" + std::string(length - 1, 'y'); },
+        [](std::size_t length) { return "\"" + std::string(length - 2, 's') + "\""; },
+    };
+    constexpr std::size_t SHORT = 1 << 17;
+    for (const auto& token_of_length : tokens_of_length) {
+        double seconds[2] = {0, 0};
+        for (const std::size_t length : {SHORT, 8 * SHORT}) {
+            const std::string line = token_of_length(length);
+            std::vector<Token> tokens;
+            seconds[length == SHORT ? 0 : 1] = cpu_seconds_of([&] { tokens = scan(line); });
+            ASSERT_EQ(tokens.size(), 2u);
+            // The whole text is one value.
+            EXPECT_EQ(tokens.front().value.find(" ("), line.size());
+        }
+        EXPECT_LT(seconds[1], 24 * seconds[0] + 0.02) << token_of_length(4);
     }
 }
 
