@@ -219,7 +219,7 @@ bool RuleEngine::only_new_heads_turned(const std::vector<HeadMark>& marks,
 // the same facts; when it found no head tuple inconsistent and made no new constant, phase two
 // repeats it step by step, so where phase one's passes all changed a weight until its last one,
 // phase two would end with phase one's model, which is kept instead of computed again.
-bool RuleEngine::repeats_phase_one(bool first, const Database& supported,
+bool RuleEngine::repeats_phase_one(bool first, const Database& model,
                                    const std::vector<bool>& weight_changes) {
     // Phase two reads the same views as phase one only while no tuple left the remove database.
     if (!first || generation() != generation_at_phase_one_ || weight_changes.empty() ||
@@ -228,7 +228,7 @@ bool RuleEngine::repeats_phase_one(bool first, const Database& supported,
     }
     for (const auto& rule : rules_) {
         if (rule == nullptr) return false;
-        const Valuation* table = supported.find(rule->head_relation);
+        const Valuation* table = model.find(rule->head_relation);
         if (table == nullptr || table->count(INCONSISTENT) > 0) return false;
     }
     for (std::size_t pass = 0; pass + 1 < weight_changes.size(); ++pass) {
