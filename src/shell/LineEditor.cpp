@@ -2,7 +2,11 @@
 // history kept in memory (and in a file only when asked for).
 #include "shell/LineEditor.h"
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "model/Relation.h"
 #include "reasoning/ModuleGeneric.h"
@@ -16,6 +20,24 @@ constexpr int HISTORY_SIZE = 1000;
 
 const char* prompt(EditLine*) {
     return "# ";
+}
+
+// The editor decodes typed bytes by the character set of the locale, and the "C" locale knows
+// ASCII only: every other character typed would be dropped. So the editor runs in the user's
+// locale, and in C.UTF-8 where that is plain ASCII. Only character classes change (LC_CTYPE);
+// numbers and messages read and print as before.
+void use_typed_characters_locale() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+// The editor's locale is set before the editor starts: libedit reads it when it is made.
+EditLine* start_editor() {
+    use_typed_characters_locale();
+    return el_init("vesk", stdin, stdout, stderr);
 }
 
 // The names of the running interpreter that completion offers.
@@ -45,9 +67,7 @@ CompletionNames session_names() {
 }  // namespace
 
 LineEditor::LineEditor(std::string history_file)
-    : editor_(el_init("vesk", stdin, stdout, stderr)),
-      history_(history_init()),
-      history_file_(std::move(history_file)) {
+    : editor_(start_editor()), history_(history_init()), history_file_(std::move(history_file)) {
     HistEvent event;
     history(history_, &event, H_SETSIZE, HISTORY_SIZE);
     history(history_, &event, H_SETUNIQUE, 1);

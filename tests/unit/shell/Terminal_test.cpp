@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Process.h"
 
@@ -63,6 +67,32 @@ TEST(Terminal, EditsTheLineBeforeItRuns) {
     // "modles." with the cursor moved four places back and "u" inserted reads "modules.".
     enter(vesk, std::string("modles.") + LEFT + LEFT + LEFT + LEFT + "u\r");
     EXPECT_TRUE(vesk.wait_for("List of available modules:\r\n")) << vesk.screen();
+    quit(vesk);
+}
+
+// Letters past ASCII typed at the prompt reach the query as typed, also when the environment
+// names only the "C" locale.
+TEST(Terminal, TypedLettersPastAsciiReachTheQuery) {
+    ScratchFolder folder(std::map<std::string, std::string>{
+        {"people.vsk",
+         "module people:\n  domains:\n    string name.\n    string city.\n"
+         "  relations:\n    lives(name, city).\n  facts:\n"
+         "    lives(\"Zo\u00eb\", \"\u6771\u4eac\").\n"
+         "    lives(\"Zo\", \"Oslo\").\nend.\n"}});
+    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : variables) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    setenv("LANG", "C", 1);
+    TerminalSession vesk(folder, {"people.vsk"});
+    unsetenv("LANG");
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    enter(vesk, "people.lives(\"Zo\u00eb\", Y).\r");
+    EXPECT_TRUE(vesk.wait_for("Y: \"\u6771\u4eac\" = true\r\n")) << vesk.screen();
+    enter(vesk, "people.lives(X, \"\u6771\u4eac\").\r");
+    EXPECT_TRUE(vesk.wait_for("X: \"Zo\u00eb\" = true\r\n")) << vesk.screen();
     quit(vesk);
 }
 
