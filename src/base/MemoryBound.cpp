@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "base/Exception.h"
@@ -14,10 +15,11 @@ namespace {
 constexpr std::size_t MEBIBYTE = std::size_t{1} << 20;
 
 std::size_t default_bound() {
+    // The program refuses a value that is not a bound at start (see Options.cpp).
     if (const char* text = std::getenv("VESK_MEMORY_LIMIT_MB")) {
-        char* end = nullptr;
-        const unsigned long long mebibytes = std::strtoull(text, &end, 10);
-        if (end != text && *end == '\0' && mebibytes > 0) return mebibytes * MEBIBYTE;
+        if (const std::size_t mebibytes = parse_mebibytes(text); mebibytes > 0) {
+            return mebibytes * MEBIBYTE;
+        }
     }
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGE_SIZE);
@@ -33,6 +35,17 @@ std::size_t& bound() {
 }
 
 }  // namespace
+
+std::size_t parse_mebibytes(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long mebibytes = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || mebibytes == 0 || text[0] == '-' ||
+        mebibytes > (std::size_t{1} << 40)) {
+        return 0;
+    }
+    return static_cast<std::size_t>(mebibytes);
+}
 
 std::size_t memory_bound_bytes() {
     return bound();

@@ -14,6 +14,9 @@ namespace Morvel {
 /// The bound in bytes: set_memory_bound_bytes, else the environment variable VESK_MEMORY_LIMIT_MB
 /// (mebibytes), else half of the machine's physical memory.
 std::size_t memory_bound_bytes();
+/// A bound in mebibytes as `--memory-limit` and VESK_MEMORY_LIMIT_MB give it: a whole number
+/// from 1 to 2^40; 0 when the text is not one.
+std::size_t parse_mebibytes(const char* text);
 void set_memory_bound_bytes(std::size_t bytes);
 
 /// Throws the interpreter's error "Stopped: ... would need more than N MiB of memory ..." when

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "base/MemoryBound.h"
 #include "shell/Application.h"
 
 namespace Morvel {
@@ -44,17 +45,13 @@ options_result usage_error(const std::string& program, const std::string& proble
     return OPTIONS_USAGE;
 }
 
-// The value of --memory-limit: a positive whole number of MiB, at most 2^40; 0 when the text is
-// not one.
-std::size_t memory_limit_of(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long mebibytes = std::strtoull(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || mebibytes == 0 || text[0] == '-' ||
-        mebibytes > (std::size_t{1} << 40)) {
-        return 0;
-    }
-    return static_cast<std::size_t>(mebibytes);
+// What is wrong with a setting the environment gives where no option does, or an empty text: a
+// number there is checked as the option's would be (an empty variable counts as unset).
+std::string environment_problem(const Options& options) {
+    const char* bound = std::getenv("VESK_MEMORY_LIMIT_MB");
+    if (options.memory_limit_mib > 0 || bound == nullptr || *bound == '\0') return "";
+    if (parse_mebibytes(bound) > 0) return "";
+    return "invalid value '" + std::string(bound) + "' for VESK_MEMORY_LIMIT_MB (a number of MiB)";
 }
 
 // The field an option without a value switches on, or null for the other options.
@@ -88,7 +85,7 @@ std::string apply_option(int choice, char** argv, Options& options) {
             options.history_file = optarg;
             return "";
         case OPTION_MEMORY_LIMIT: {
-            const std::size_t mebibytes = memory_limit_of(optarg);
+            const std::size_t mebibytes = parse_mebibytes(optarg);
             if (mebibytes == 0) {
                 return "invalid value '" + std::string(optarg) +
                        "' for --memory-limit (a number of MiB)";
@@ -157,6 +154,8 @@ options_result parse_options(int argc, char** argv, Options& options) {
                   << PROJECT_ADDRESS << "\n";
         return OPTIONS_EXIT;
     }
+    const std::string problem = environment_problem(options);
+    if (!problem.empty()) return usage_error(program, problem);
     return OPTIONS_RUN;
 }
 

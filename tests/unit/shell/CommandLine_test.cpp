@@ -2,6 +2,7 @@
 // form of syntax errors in files, run as a process over pipes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,43 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
         EXPECT_EQ(run.err.rfind("vesk: ", 0), 0u) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+    }
+}
+
+// The bound from the environment is checked as --memory-limit's is: a value that is not a whole
+// number of MiB from 1 to 2^40 is a usage error, not ignored or wrapped to no memory at all.
+TEST(CommandLine, TheEnvironmentsMemoryBoundIsCheckedAsTheOptionIs) {
+    ScratchFolder folder;
+    struct Case {
+        const char* value;
+        int status;
+    };
+    const Case cases[] = {
+        {"abc", 2}, {"17592186044416", 2}, {"0", 2}, {"-5", 2}, {"64x", 2},
+        {"64", 0},  {"1099511627776", 0},  {"", 0},
+    };
+    const char* const saved = std::getenv("VESK_MEMORY_LIMIT_MB");
+    const std::string kept = saved == nullptr ? "" : saved;
+    for (const Case& c : cases) {
+        setenv("VESK_MEMORY_LIMIT_MB", c.value, 1);
+        const ProcessResult run = run_interpreter(folder, {}, "help.\n");
+        EXPECT_EQ(run.status, c.status) << c.value;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "") << c.value;
+            EXPECT_EQ(run.err, std::string("vesk: invalid value '") + c.value +
+                                   "' for VESK_MEMORY_LIMIT_MB (a number of MiB) (try 'vesk "
+                                   "--help')\n");
+        } else {
+            EXPECT_NE(run.out.find("Available commands:"), std::string::npos) << c.value;
+        }
+    }
+    // An option gives the bound: the environment is not read.
+    setenv("VESK_MEMORY_LIMIT_MB", "abc", 1);
+    EXPECT_EQ(run_interpreter(folder, {"--memory-limit=64"}, "help.\n").status, 0);
+    if (saved == nullptr) {
+        unsetenv("VESK_MEMORY_LIMIT_MB");
+    } else {
+        setenv("VESK_MEMORY_LIMIT_MB", kept.c_str(), 1);
     }
 }
 
