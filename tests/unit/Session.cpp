@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <stdexcept>
@@ -31,6 +32,41 @@ ScratchDirectory::~ScratchDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::vector<TranscriptCase> transcript_cases() {
+    const std::filesystem::path root =
+        std::filesystem::path(VESK_SOURCE_DIR) / "tests" / "transcripts";
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        if (entry.is_directory() && std::filesystem::exists(entry.path() / "cmd")) {
+            folders.push_back(entry.path());
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    std::vector<TranscriptCase> cases;
+    for (const std::filesystem::path& folder : folders) {
+        TranscriptCase transcript{folder.filename().string(), read_file(folder / "cmd"), {}};
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name != "cmd" && name != "out" && name != "err") {
+                transcript.files[name] = read_file(entry.path());
+            }
+        }
+        cases.push_back(std::move(transcript));
+    }
+    return cases;
 }
 
 void on_deep_stack(const std::function<void()>& work) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Morvel::testing {
 
@@ -25,6 +26,16 @@ struct SessionOutput {
 /// and the scratch directory removed afterwards.
 SessionOutput run_session(const std::string& lines,
                           const std::map<std::string, std::string>& files = {});
+
+/// One case of tests/transcripts: its folder's name, the lines typed and its program files.
+struct TranscriptCase {
+    std::string name;
+    std::string lines;
+    std::map<std::string, std::string> files;
+};
+
+/// Every transcript case, in name order.
+std::vector<TranscriptCase> transcript_cases();
 
 /// Runs the work on a thread with the stack the interpreter has in the program (see
 /// src/shell/main.cpp), so that deep input and long chains recurse as they do there; an exception

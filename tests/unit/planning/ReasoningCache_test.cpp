@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "Session.h"
@@ -15,16 +13,8 @@
 namespace Morvel {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::run_session;
 using testing::SessionOutput;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Restores the switches however the test ends.
 struct ReuseSwitch {
@@ -105,27 +95,14 @@ TEST(ReasoningCache, SearchesPrintTheSameWithAndWithoutIt) {
 }
 
 TEST(ReasoningCache, PlanningTranscriptsPrintTheSameWithAndWithoutIt) {
-    const fs::path root = fs::path(VESK_SOURCE_DIR) / "tests" / "transcripts";
-    std::vector<fs::path> folders;
-    for (const auto& entry : fs::directory_iterator(root)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("planning-", 0) == 0 || name == "examples-logistics") {
-            folders.push_back(entry.path());
-        }
+    int compared = 0;
+    for (const testing::TranscriptCase& transcript : testing::transcript_cases()) {
+        const std::string& name = transcript.name;
+        if (name.rfind("planning-", 0) != 0 && name != "examples-logistics") continue;
+        expect_same_with_and_without_reuse(TRACES + transcript.lines, transcript.files, name);
+        ++compared;
     }
-    std::sort(folders.begin(), folders.end());
-    ASSERT_FALSE(folders.empty());
-    for (const fs::path& folder : folders) {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name != "cmd" && name != "out" && name != "err") {
-                files[name] = read_file(entry.path());
-            }
-        }
-        expect_same_with_and_without_reuse(TRACES + read_file(folder / "cmd"), files,
-                                           folder.filename().string());
-    }
+    EXPECT_GT(compared, 0);
 }
 
 }  // namespace

@@ -158,13 +158,6 @@ void dump(const std::filesystem::path& directory, const GeneratedCase& generated
     }
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 void compare_generated(const char* test, GeneratedCase (*generate)(std::uint32_t)) {
     const std::uint32_t cases = setting("VESK_DIFFERENTIAL_CASES", DEFAULT_CASES);
     const std::uint32_t first_seed = setting("VESK_DIFFERENTIAL_SEED", DEFAULT_SEED);
@@ -212,29 +205,12 @@ TEST(Differential, ClosedProgramsAnsweredInPartPrintTheSameWithBothEngines) {
 }
 
 TEST(Differential, TranscriptSessionsPrintTheSameWithBothEngines) {
-    const std::filesystem::path root =
-        std::filesystem::path(VESK_SOURCE_DIR) / "tests" / "transcripts";
-    std::vector<std::filesystem::path> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(root)) {
-        if (entry.is_directory() && std::filesystem::exists(entry.path() / "cmd")) {
-            folders.push_back(entry.path());
-        }
-    }
-    std::sort(folders.begin(), folders.end());
-    ASSERT_FALSE(folders.empty()) << "no transcript cases under " << root;
-
-    for (const std::filesystem::path& folder : folders) {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (!entry.is_regular_file() || name == "cmd" || name == "out" || name == "err") {
-                continue;
-            }
-            files[name] = read_file(entry.path());
-        }
-        const TwoRuns runs = run_both(read_file(folder / "cmd"), files);
+    const std::vector<TranscriptCase> transcripts = transcript_cases();
+    ASSERT_FALSE(transcripts.empty()) << "no transcript cases";
+    for (const TranscriptCase& transcript : transcripts) {
+        const TwoRuns runs = run_both(transcript.lines, transcript.files);
         const std::string report = differences(runs);
-        EXPECT_TRUE(report.empty()) << "transcript " << folder.filename().string()
+        EXPECT_TRUE(report.empty()) << "transcript " << transcript.name
                                     << " prints differently with the reference engine:\n"
                                     << report;
     }

@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -393,13 +391,6 @@ struct Totals {
     }
 };
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 void compare_generated(const char* what, GeneratedCase (*generate)(std::uint32_t)) {
     const std::uint32_t cases = setting("VESK_INDEPENDENT_CASES", DEFAULT_CASES);
     const std::uint32_t first_seed = setting("VESK_INDEPENDENT_SEED", DEFAULT_SEED);
@@ -590,28 +581,12 @@ TEST(IndependentModel, ClosedProgramsMatchTheReference) {
 }
 
 TEST(IndependentModel, TranscriptSessionsMatchTheReference) {
-    const std::filesystem::path root =
-        std::filesystem::path(VESK_SOURCE_DIR) / "tests" / "transcripts";
-    std::vector<std::filesystem::path> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(root)) {
-        if (entry.is_directory() && std::filesystem::exists(entry.path() / "cmd")) {
-            folders.push_back(entry.path());
-        }
-    }
-    std::sort(folders.begin(), folders.end());
-    ASSERT_FALSE(folders.empty()) << "no transcript cases under " << root;
+    const std::vector<TranscriptCase> transcripts = transcript_cases();
+    ASSERT_FALSE(transcripts.empty()) << "no transcript cases";
     Totals totals;
-    for (const std::filesystem::path& folder : folders) {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (!entry.is_regular_file() || name == "cmd" || name == "out" || name == "err") {
-                continue;
-            }
-            files[name] = read_file(entry.path());
-        }
-        const std::string failure = totals.add(compare_session(read_file(folder / "cmd"), files),
-                                               folder.filename().string());
+    for (const TranscriptCase& transcript : transcripts) {
+        const std::string failure =
+            totals.add(compare_session(transcript.lines, transcript.files), transcript.name);
         if (!failure.empty()) ADD_FAILURE() << failure;
     }
     totals.check("transcript sessions");
