@@ -2,11 +2,13 @@
 // standard streams, in a scratch working directory.
 #include "Session.h"
 
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <stdexcept>
@@ -44,6 +46,18 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::uint32_t environment_count(const char* name, std::uint32_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end != '\0' || value > UINT32_MAX) {
+        ADD_FAILURE() << name << " is not a number: " << text;
+        return fallback;
+    }
+    return static_cast<std::uint32_t>(value);
+}
 
 std::vector<TranscriptCase> transcript_cases() {
     const std::filesystem::path root =

@@ -3,6 +3,7 @@
 // tests that drive the interpreter themselves.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -26,6 +27,10 @@ struct SessionOutput {
 /// and the scratch directory removed afterwards.
 SessionOutput run_session(const std::string& lines,
                           const std::map<std::string, std::string>& files = {});
+
+/// The whole number the environment variable holds, or the fallback when it is unset or empty;
+/// a test fails when it holds anything else.
+std::uint32_t environment_count(const char* name, std::uint32_t fallback);
 
 /// One case of tests/transcripts: its folder's name, the lines typed and its program files.
 struct TranscriptCase {

@@ -38,18 +38,6 @@ constexpr std::uint32_t DEFAULT_SEED = 1;
 // Detailed reports of this many differing cases; later ones are only counted.
 constexpr int REPORTED_CASES = 3;
 
-std::uint32_t setting(const char* name, std::uint32_t fallback) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') return fallback;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (*end != '\0' || value > UINT32_MAX) {
-        ADD_FAILURE() << name << " is not a number: " << text;
-        return fallback;
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
 struct TwoRuns {
     SessionOutput usual;
     SessionOutput reference;
@@ -159,8 +147,8 @@ void dump(const std::filesystem::path& directory, const GeneratedCase& generated
 }
 
 void compare_generated(const char* test, GeneratedCase (*generate)(std::uint32_t)) {
-    const std::uint32_t cases = setting("VESK_DIFFERENTIAL_CASES", DEFAULT_CASES);
-    const std::uint32_t first_seed = setting("VESK_DIFFERENTIAL_SEED", DEFAULT_SEED);
+    const std::uint32_t cases = environment_count("VESK_DIFFERENTIAL_CASES", DEFAULT_CASES);
+    const std::uint32_t first_seed = environment_count("VESK_DIFFERENTIAL_SEED", DEFAULT_SEED);
     const char* dump_directory = std::getenv("VESK_DIFFERENTIAL_DUMP");
 
     std::uint32_t loaded = 0;

@@ -44,18 +44,6 @@ constexpr std::uint32_t DEFAULT_SEED = 1;
 constexpr std::size_t LISTED_DIFFERENCES = 6;
 constexpr int REPORTED_SESSIONS = 3;
 
-std::uint32_t setting(const char* name, std::uint32_t fallback) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') return fallback;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (*end != '\0' || value > UINT32_MAX) {
-        ADD_FAILURE() << name << " is not a number: " << text;
-        return fallback;
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
 // ---- Reading both models.
 
 ModuleText text_of(ModuleLocal& module) {
@@ -392,8 +380,8 @@ struct Totals {
 };
 
 void compare_generated(const char* what, GeneratedCase (*generate)(std::uint32_t)) {
-    const std::uint32_t cases = setting("VESK_INDEPENDENT_CASES", DEFAULT_CASES);
-    const std::uint32_t first_seed = setting("VESK_INDEPENDENT_SEED", DEFAULT_SEED);
+    const std::uint32_t cases = environment_count("VESK_INDEPENDENT_CASES", DEFAULT_CASES);
+    const std::uint32_t first_seed = environment_count("VESK_INDEPENDENT_SEED", DEFAULT_SEED);
     Totals totals;
     for (std::uint32_t k = 0; k < cases; ++k) {
         const GeneratedCase generated = generate(first_seed + k);
