@@ -3,6 +3,7 @@
 #include "reasoning/ModelComputation.h"
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "base/Debug.h"
@@ -101,10 +102,10 @@ bool reads_beyond(const Rule& rule, const std::string& world) {
 Obstacles rule_obstacles(ModelStore& store, const std::vector<Rule*>& rules) {
     Obstacles found = 0;
     const std::string world = store.get_name();
+    std::unordered_set<std::string> domains;
+    for (const Domain* domain : *store.get_domains()) domains.insert(domain->get_name());
     for (const Rule* rule : rules) {
-        for (const Domain* domain : *store.get_domains()) {
-            if (domain->get_name() == rule->get_head()->get_relation()) found |= RULE_INTO_DOMAIN;
-        }
+        if (domains.contains(rule->get_head()->get_relation())) found |= RULE_INTO_DOMAIN;
         if (reads_beyond(*rule, world)) found |= READS_BEYOND_ITSELF;
     }
     return found;
