@@ -1,11 +1,19 @@
 // Databases: relation names to shared truth-value tables.
 #include "reasoning/Database.h"
 
+#include "base/Exception.h"
+
 namespace Morvel {
 
 Valuation* Database::find(const std::string& relation) const {
     auto entry = tables_.find(relation);
     return entry == tables_.end() ? nullptr : entry->second.get();
+}
+
+Valuation& Database::existing(const std::string& relation) const {
+    Valuation* found = find(relation);
+    if (found == nullptr) throw new Exception("Relation " + relation + " not found in database.\n");
+    return *found;
 }
 
 Valuation& Database::table(const std::string& relation) {

@@ -16,6 +16,8 @@ class Database {
   public:
     /// The table of the relation, or null when the relation is absent.
     Valuation* find(const std::string& relation) const;
+    /// The table of the relation; throws "Relation R not found in database." when it is absent.
+    Valuation& existing(const std::string& relation) const;
     /// The table of the relation, created empty when absent.
     Valuation& table(const std::string& relation);
     /// Gives the relation a new empty table (the old one stays with the copies sharing it).

@@ -1,7 +1,6 @@
 // ModelStore: the operations every store shares.
 #include "reasoning/ModelStore.h"
 
-#include "base/Exception.h"
 #include "base/Interpreter.h"
 #include "model/Domain.h"
 #include "model/Fact.h"
@@ -15,9 +14,7 @@
 namespace Morvel {
 
 Valuation& ModelStore::model_table(const std::string& relation) {
-    Valuation* table = model().find(relation);
-    if (table == nullptr) throw new Exception("Relation " + relation + " not found in database.\n");
-    return *table;
+    return model().existing(relation);
 }
 
 void intern_beginning_constants(ModelStore& store) {

@@ -80,11 +80,7 @@ bool PlainComputation::pass_without(const Database& inconsistent) {
         const std::size_t weight = phase_two_weight(store_.model_table(head));
         reason_about_rule(rule, TRUE);
         Valuation& table = store_.model_table(head);
-        const Valuation* conflicts = inconsistent.find(head);
-        if (conflicts == nullptr) {
-            throw new Exception("Relation " + head + " not found in database.\n");
-        }
-        table.remove_inconsistent(*conflicts);
+        table.remove_inconsistent(inconsistent.existing(head));
         if (phase_two_weight(table) != weight) changed = true;
     }
     return changed;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "base/Exception.h"
 #include "model/Fact.h"
 #include "model/Rule.h"
 #include "reasoning/Database.h"
@@ -55,11 +54,7 @@ void phase_two(ModelStore& store, Passes& passes, const Database& supported) {
     passes.start_phase(TRUE, true);
     for (const Rule* rule : *store.get_rules()) {
         const std::string& head = rule->get_head()->get_relation();
-        const Valuation* conflicts = supported.find(head);
-        if (conflicts == nullptr) {
-            throw new Exception("Relation " + head + " not found in database.\n");
-        }
-        store.model_table(head).remove_inconsistent(*conflicts);
+        store.model_table(head).remove_inconsistent(supported.existing(head));
     }
     while (passes.pass_without(supported)) {
     }
